@@ -1,0 +1,48 @@
+// Directory search and the file-system operations on names.
+//
+// A file search takes a DOS name whose last component may hold wildcards.
+// Name and extension are matched separately and without regard to case; "*"
+// matches the rest of its part, "?" any one character; "*.*" matches every
+// file. Only regular files are found: no directories, no hidden (dot) files,
+// nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/dos_path.h"
+
+namespace ks::platform {
+
+struct FoundFile {
+  std::string name;         // as stored on disk, without the directory
+  std::string native_path;  // the full native name
+  uint64_t size = 0;
+  int64_t modified = 0;     // seconds since 1970, local time
+};
+
+// True when `name` matches the DOS wildcard `pattern` (case-insensitive).
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+// The files matching `pattern`, sorted by name. `*error` (when given) is 0, or
+// 3 when the directory does not exist, 2 when nothing matched.
+std::vector<FoundFile> FindFiles(const DriveMap& drives,
+                                 std::string_view pattern, int* error = nullptr);
+
+int DeleteFile(const DriveMap& drives, std::string_view name);
+int RenameFile(const DriveMap& drives, std::string_view from, std::string_view to);
+int MakeDirectory(const DriveMap& drives, std::string_view name);
+bool DirectoryExists(const DriveMap& drives, std::string_view name);
+bool RegularFileExists(const DriveMap& drives, std::string_view name);
+
+// The process's current directory, native, with a trailing "/".
+std::string CurrentDirectory();
+// The directory of the running program's file, native, with a trailing "/".
+std::string ProgramDirectory();
+
+// An environment setting; empty when unset.
+std::string GetSetting(const char* name);
+
+}  // namespace ks::platform

@@ -1,0 +1,199 @@
+#include "common/platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace ks::platform {
+
+int DosErrorOf(int errno_value, bool writing) {
+  switch (errno_value) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+      return 5;
+    case EBADF:
+      return 6;
+    case EROFS:
+      return 150;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 101;
+    default:
+      return writing ? 101 : 100;
+  }
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      append_fd_(std::exchange(other.append_fd_, -1)),
+      path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    append_fd_ = std::exchange(other.append_fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+int File::Open(const DriveMap& drives, std::string_view name, OpenMode mode) {
+  NativeName native = ToNative(drives, name);
+  if (native.error != 0) return native.error;
+  return OpenNative(native.path, mode);
+}
+
+int File::OpenNative(const std::string& path, OpenMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::kCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kOpenAlways:
+      flags |= O_RDWR | O_CREAT;
+      break;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return DosErrorOf(errno, mode != OpenMode::kRead);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return 5;
+  }
+  fd_ = fd;
+  path_ = path;
+  return 0;
+}
+
+int File::Close() {
+  int error = 0;
+  if (append_fd_ >= 0 && ::close(append_fd_) != 0) error = DosErrorOf(errno, true);
+  if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = DosErrorOf(errno, true);
+  fd_ = append_fd_ = -1;
+  return error;
+}
+
+int File::ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return 103;
+  auto* out = static_cast<char*>(buffer);
+  while (*got < length) {
+    ssize_t n = ::pread(fd_, out + *got, length - *got,
+                        static_cast<off_t>(offset + *got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorOf(errno, false);
+    }
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int File::ReadExactly(uint64_t offset, void* buffer, size_t length) {
+  size_t got = 0;
+  int error = ReadAt(offset, buffer, length, &got);
+  if (error != 0) return error;
+  return got == length ? 0 : 100;
+}
+
+int File::WriteAt(uint64_t offset, const void* buffer, size_t length) {
+  if (fd_ < 0) return 103;
+  const auto* in = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pwrite(fd_, in + done, length - done,
+                         static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorOf(errno, true);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int File::Append(const void* buffer, size_t length, uint64_t* landed) {
+  if (fd_ < 0) return 103;
+  if (append_fd_ < 0) {
+    append_fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (append_fd_ < 0) return DosErrorOf(errno, true);
+  }
+  // One write call: the kernel places it at the end atomically, so writers
+  // on other nodes never overlap it.
+  ssize_t n;
+  do {
+    n = ::write(append_fd_, buffer, length);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return DosErrorOf(errno, true);
+  if (static_cast<size_t>(n) != length) return 101;
+  off_t end = ::lseek(append_fd_, 0, SEEK_CUR);
+  if (end < 0) return DosErrorOf(errno, true);
+  *landed = static_cast<uint64_t>(end) - length;
+  return 0;
+}
+
+int File::Size(uint64_t* size) const {
+  *size = 0;
+  if (fd_ < 0) return 103;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return DosErrorOf(errno, false);
+  *size = static_cast<uint64_t>(st.st_size);
+  return 0;
+}
+
+int File::Truncate(uint64_t size) {
+  if (fd_ < 0) return 103;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return DosErrorOf(errno, true);
+  return 0;
+}
+
+int ReadWholeFile(const DriveMap& drives, std::string_view name,
+                  std::string* contents) {
+  contents->clear();
+  File file;
+  if (int error = file.Open(drives, name, OpenMode::kRead)) return error;
+  uint64_t size = 0;
+  if (int error = file.Size(&size)) return error;
+  contents->resize(size);
+  size_t got = 0;
+  if (int error = file.ReadAt(0, contents->data(), size, &got)) return error;
+  contents->resize(got);
+  return 0;
+}
+
+int WriteWholeFile(const DriveMap& drives, std::string_view name,
+                   std::string_view contents) {
+  File file;
+  if (int error = file.Open(drives, name, OpenMode::kCreate)) return error;
+  if (int error = file.WriteAt(0, contents.data(), contents.size())) return error;
+  return file.Close();
+}
+
+}  // namespace ks::platform

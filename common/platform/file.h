@@ -1,0 +1,74 @@
+// Files by DOS name, with DOS error numbers.
+//
+// POSIX has no sharing modes: a file opened read/write without a lock is what
+// "read/write, deny none" means, so several nodes share every file. Records
+// are read and written at explicit offsets. An append that other nodes may
+// race with is one write on a descriptor opened with O_APPEND; the offset it
+// landed at is taken from the descriptor afterwards.
+//
+// Every operation returns 0 or the DOS error number of what went wrong:
+// ENOENT 2, ENOTDIR 3, EMFILE/ENFILE 4, EACCES/EPERM/EISDIR 5, EBADF 6,
+// EROFS 150, ENOSPC 101, EIO 100 on read and 101 on write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/dos_path.h"
+
+namespace ks::platform {
+
+enum class OpenMode {
+  kRead,       // existing file, read only
+  kReadWrite,  // existing file, read and write
+  kCreate,     // created or emptied, read and write
+  kOpenAlways, // existing or created, read and write, contents kept
+};
+
+// The DOS error number for an errno value, on a read or a write.
+int DosErrorOf(int errno_value, bool writing);
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens `name` (a DOS or native name, see dos_path.h).
+  int Open(const DriveMap& drives, std::string_view name, OpenMode mode);
+  // Opens a native path.
+  int OpenNative(const std::string& path, OpenMode mode);
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  int Close();
+
+  // Reads up to `length` bytes at `offset`; `*got` tells how many came.
+  int ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got);
+  // Reads exactly `length` bytes at `offset`; fewer is error 100.
+  int ReadExactly(uint64_t offset, void* buffer, size_t length);
+  int WriteAt(uint64_t offset, const void* buffer, size_t length);
+  // Appends in one write through an O_APPEND descriptor; `*landed` is the
+  // offset the bytes were written at.
+  int Append(const void* buffer, size_t length, uint64_t* landed);
+  int Size(uint64_t* size) const;
+  int Truncate(uint64_t size);
+
+ private:
+  int fd_ = -1;
+  int append_fd_ = -1;  // opened on the first Append
+  std::string path_;
+};
+
+// Whole-file helpers.
+int ReadWholeFile(const DriveMap& drives, std::string_view name,
+                  std::string* contents);
+int WriteWholeFile(const DriveMap& drives, std::string_view name,
+                   std::string_view contents);
+
+}  // namespace ks::platform

@@ -1,0 +1,68 @@
+#include "common/util/record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ks {
+namespace {
+
+TEST(RecordTest, IntegersAreLittleEndianAtTheirOffsets) {
+  Record r(12);
+  r.Set(WordField{0}, 0xBEEF);
+  r.Set(IntField{2}, -2);
+  r.Set(LongField{4}, 0x12345678);
+  r.Set(ByteField{8}, 0xAB);
+  const uint8_t expected[12] = {0xEF, 0xBE, 0xFE, 0xFF, 0x78, 0x56,
+                                0x34, 0x12, 0xAB, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(r.data(), expected, 12));
+  EXPECT_EQ(r.Get(WordField{0}), 0xBEEF);
+  EXPECT_EQ(r.Get(IntField{2}), -2);
+  EXPECT_EQ(r.Get(LongField{4}), 0x12345678);
+  r.Set(LongField{4}, -1);
+  EXPECT_EQ(r.Get(LongField{4}), -1);
+}
+
+TEST(RecordTest, StringLengthByteIsClampedToItsCapacity) {
+  // "string of 3": length 200 claims far more than the field holds.
+  Record r(8, std::string("\xC8" "abcXYZW", 8));
+  EXPECT_EQ(r.Get(StrField{0, 3}), "abc");
+  // A text field runs to the end of the record at most.
+  EXPECT_EQ(r.Get(TextField{0}), "abcXYZW");
+  EXPECT_EQ(r.Get(TextField{7}), "");
+}
+
+TEST(RecordTest, WritingAStringCutsItAndLeavesTheRestOfTheField) {
+  Record r(6, std::string("\0zzzzz", 6));
+  r.Set(StrField{0, 4}, "abcdefg");
+  EXPECT_EQ(r.view(), std::string_view("\x04" "abcdz", 6));
+  r.Set(StrField{0, 4}, "x");
+  EXPECT_EQ(r.view(), std::string_view("\x01" "xbcdz", 6));
+}
+
+TEST(RecordTest, FieldsOutsideTheRecordReadZeroAndAreNotWritten) {
+  Record r(3, "abc");
+  EXPECT_EQ(r.Get(LongField{1}), 0);
+  EXPECT_EQ(r.Get(StrField{1, 5}), "");
+  r.Set(LongField{1}, 7);
+  r.Set(StrField{2, 4}, "zz");
+  EXPECT_EQ(r.view(), "abc");
+}
+
+TEST(RecordTest, UnknownBytesSurviveAReadModifyWrite) {
+  std::string raw(16, '\x5A');
+  Record r(16, raw);
+  r.Set(WordField{4}, 1);
+  std::string expected = raw;
+  expected[4] = 1;
+  expected[5] = 0;
+  EXPECT_EQ(r.view(), expected);
+}
+
+TEST(RecordTest, ShortSourceIsZeroFilled) {
+  Record r(4, "ab");
+  EXPECT_EQ(r.view(), std::string_view("ab\0\0", 4));
+}
+
+}  // namespace
+}  // namespace ks
