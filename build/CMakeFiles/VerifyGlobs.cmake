@@ -5,6 +5,7 @@ cmake_policy(SET CMP0009 NEW)
 # found at CMakeLists.txt:29 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/common/*.cc")
 set(OLD_GLOB
+  "/work/main/common/doorfiles/setup_rec.cc"
   "/work/main/common/platform/clock.cc"
   "/work/main/common/platform/console.cc"
   "/work/main/common/platform/directory.cc"
@@ -13,6 +14,7 @@ set(OLD_GLOB
   "/work/main/common/util/cp437.cc"
   "/work/main/common/util/failure.cc"
   "/work/main/common/util/local_screen.cc"
+  "/work/main/common/util/local_writer.cc"
   "/work/main/common/util/record.cc"
   "/work/main/common/util/record_test.cc"
   )

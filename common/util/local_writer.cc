@@ -1,0 +1,27 @@
+#include "common/util/local_writer.h"
+
+namespace ks {
+
+void WriteLocal(LocalScreen& screen, std::string_view text) {
+  size_t run_start = 0;
+  auto flush = [&](size_t end) {
+    if (end > run_start) screen.Write(text.substr(run_start, end - run_start));
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|' && i + 2 < text.size() && text[i + 1] >= '0' &&
+        text[i + 1] <= '2' && text[i + 2] >= '0' && text[i + 2] <= '9') {
+      flush(i);
+      int n = (text[i + 1] - '0') * 10 + (text[i + 2] - '0');
+      if (n <= 15) {
+        screen.SetForeground(n);
+      } else if (n <= 23) {
+        screen.SetBackground(n - 16);
+      }
+      i += 2;
+      run_start = i + 1;
+    }
+  }
+  flush(text.size());
+}
+
+}  // namespace ks
