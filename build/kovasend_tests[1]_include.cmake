@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/kovasend_tests[1]_tests.cmake")
-  include("/work/main/build/kovasend_tests[1]_tests.cmake")
-else()
-  add_test(kovasend_tests_NOT_BUILT kovasend_tests_NOT_BUILT)
-endif()
