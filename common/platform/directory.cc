@@ -32,6 +32,17 @@ bool MatchPart(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+// POSIX says ENOENT both for a missing file and for a missing directory on
+// the way to it; DOS tells them apart as 2 "File not found" and 3 "Path not
+// found".
+bool ParentExists(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  std::string dir = path.substr(0, slash == 0 ? 1 : slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void SplitExtension(std::string_view name, std::string_view* base,
                     std::string_view* ext) {
   size_t dot = name.rfind('.');
@@ -103,7 +114,10 @@ std::vector<FoundFile> FindFiles(const DriveMap& drives, std::string_view patter
 int DeleteFile(const DriveMap& drives, std::string_view name) {
   NativeName native = ToNative(drives, name);
   if (native.error != 0) return native.error;
-  if (::unlink(native.path.c_str()) != 0) return DosErrorOf(errno, true);
+  if (::unlink(native.path.c_str()) != 0) {
+    if (errno == ENOENT && !ParentExists(native.path)) return 3;
+    return DosErrorOf(errno, true);
+  }
   return 0;
 }
 
@@ -112,8 +126,11 @@ int RenameFile(const DriveMap& drives, std::string_view from, std::string_view t
   if (source.error != 0) return source.error;
   NativeName target = ToNative(drives, to);
   if (target.error != 0) return target.error;
-  if (::rename(source.path.c_str(), target.path.c_str()) != 0)
-    return errno == EXDEV ? 17 : DosErrorOf(errno, true);
+  if (::rename(source.path.c_str(), target.path.c_str()) != 0) {
+    if (errno == EXDEV) return 17;
+    if (errno == ENOENT && (!ParentExists(source.path) || !ParentExists(target.path))) return 3;
+    return DosErrorOf(errno, true);
+  }
   return 0;
 }
 
@@ -122,7 +139,7 @@ int MakeDirectory(const DriveMap& drives, std::string_view name) {
   if (native.error != 0) return native.error;
   std::string path = native.path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (::mkdir(path.c_str(), 0777) != 0) return DosErrorOf(errno, true);
+  if (::mkdir(path.c_str(), 0777) != 0) return errno == ENOENT ? 3 : DosErrorOf(errno, true);
   return 0;
 }
 

@@ -9,6 +9,21 @@
 
 namespace ks::platform {
 
+namespace {
+
+// POSIX says ENOENT both for a missing file and for a missing directory on
+// the way to it; DOS tells them apart as 2 "File not found" and 3 "Path not
+// found".
+int MissingNameError(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return 2;
+  std::string dir = path.substr(0, slash == 0 ? 1 : slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+}
+
+}  // namespace
+
 int DosErrorOf(int errno_value, bool writing) {
   switch (errno_value) {
     case 0:
@@ -80,7 +95,10 @@ int File::OpenNative(const std::string& path, OpenMode mode) {
       break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return DosErrorOf(errno, mode != OpenMode::kRead);
+  if (fd < 0) {
+    if (errno == ENOENT) return MissingNameError(path);
+    return DosErrorOf(errno, mode != OpenMode::kRead);
+  }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);

@@ -10,8 +10,10 @@
 //   fd:N              an inherited socket or terminal descriptor N
 //   serial:/dev/...   a serial port, raw 8N1 at the DOOR.SYS speed; carrier
 //                     is DCD, hanging up drops DTR
-// Carrier loss is end of file, a hang-up or an error on the line. Bytes on the
-// line are code page 437, exactly as written.
+// Carrier loss is end of file, a hang-up or an error on the line, and also a
+// write that cannot make progress for a long time (a peer that has stopped
+// reading without closing). A peer that has gone away never raises SIGPIPE.
+// Bytes on the line are code page 437, exactly as written.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +36,11 @@ class Line {
   virtual void FlushInput() = 0;
   // False once end of file, a hang-up or an error was seen.
   virtual bool Carrier() = 0;
-  // Waits until written output has left (best effort).
+  // Waits until written output has left (best effort): a terminal device
+  // drains its output queue, a socket or pipe has nothing to wait for.
   virtual void Drain() = 0;
-  // Drops DTR: a serial line lowers it, a stream line is closed.
+  // Drops DTR: a serial line lowers it (and raises it again on true), a
+  // stream line is closed for good (a socket is shut down).
   virtual void SetDtr(bool on) = 0;
   // The descriptor to wait on for input, or -1.
   virtual int poll_fd() const = 0;
@@ -47,8 +51,21 @@ struct LineResult {
   std::string error;  // why it could not be opened; empty on success
 };
 
+struct LineOptions {
+  // A write that makes no progress for this long counts as carrier loss.
+  int write_stall_limit_ms = 60000;
+};
+
 // Opens the line the setting names (empty means "stdio") at `speed` bits per
-// second (used by serial lines).
-LineResult OpenLine(std::string_view setting, int32_t speed);
+// second (used by serial lines; a speed the port has no setting for leaves
+// the port's own speed). Fails with a text when the setting is not one of the
+// four, or the descriptor or device is not open, not readable and writable,
+// or cannot be set up.
+LineResult OpenLine(std::string_view setting, int32_t speed, const LineOptions& options = {});
+
+// The stdio (or, with `telnet`, the telnet) line on descriptors the caller
+// already holds, reading `in_fd` and writing `out_fd` (they may be the same).
+// The descriptors are not closed when the line goes.
+LineResult OpenStreamLine(int in_fd, int out_fd, bool telnet, const LineOptions& options = {});
 
 }  // namespace ks::platform

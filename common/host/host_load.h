@@ -1,0 +1,57 @@
+// The start-up reads of the host's records.
+//
+// RENEGADE.DAT is found in SetupRec's RenegadePath; every other host file in
+// HostConfigRec's DataPath. Names are built by concatenation and opened
+// through the drive map. RENEGADE.DAT is essential: a failure to read it is
+// unrecoverable. USERS.DAT reports which step failed, because start-up shows
+// a message of its own for each. STRING.DAT, SCHEME.DAT and NODE<n>.DAT are
+// optional: when missing or short, their record is all zero.
+#pragma once
+
+#include <cstdint>
+
+#include "common/doorfiles/setup_rec.h"
+#include "common/host/color_scheme_rec.h"
+#include "common/host/host_config_rec.h"
+#include "common/host/host_node_rec.h"
+#include "common/host/host_strings_rec.h"
+#include "common/host/host_user_rec.h"
+#include "common/platform/dos_path.h"
+
+namespace ks {
+
+// Record 0 of RenegadePath + "RENEGADE.DAT"; raises DosFailure on failure.
+HostConfigRec LoadHostConfig(const platform::DriveMap& drives, const SetupRec& setup);
+
+enum class HostUserStatus {
+  kLoaded,
+  kCannotName,   // the name cannot be turned into a path (no such drive)
+  kOpenFailed,   // USERS.DAT could not be opened
+  kReadFailed,   // the record could not be read (missing, short, I/O error)
+  kCloseFailed,  // the file could not be closed
+};
+
+struct HostUserLoad {
+  HostUserStatus status = HostUserStatus::kLoaded;
+  int dos_error = 0;  // the DOS number behind a failure
+  HostUserRec user;   // zero when the open or the read failed
+};
+
+// Record `user_number` of DataPath + "USERS.DAT".
+HostUserLoad LoadHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
+                          uint16_t user_number);
+
+// Record ColorScheme - 1 of DataPath + "SCHEME.DAT"; zero when the user has
+// scheme 0 or the file or record is missing.
+ColorSchemeRec LoadColorScheme(const platform::DriveMap& drives, const HostConfigRec& config,
+                               const HostUserRec& user);
+
+// Record 0 of DataPath + "STRING.DAT"; zero when missing or short.
+HostStringsRec LoadHostStrings(const platform::DriveMap& drives, const HostConfigRec& config);
+
+// Record 0 of DataPath + "NODE<n>.DAT" (n in decimal); zero when missing or
+// short.
+HostNodeRec LoadHostNode(const platform::DriveMap& drives, const HostConfigRec& config,
+                         int node_number);
+
+}  // namespace ks

@@ -1,0 +1,52 @@
+#include "common/host/host_lookup.h"
+
+#include <string>
+
+#include "common/host/user_index_rec.h"
+#include "common/util/failure.h"
+#include "common/util/record_file.h"
+
+namespace ks {
+
+namespace {
+
+// Upper case as the host compares names: the letters a to z only.
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace
+
+int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& config,
+                     std::string_view name) {
+  RecordFile index(UserIndexRec::kSize);
+  CheckDos(index.Open(drives, config.Get(HostConfigRec::DataPath) + "USERS.IDX",
+                      platform::OpenMode::kRead));
+  uint64_t count = 0;
+  CheckDos(index.Count(&count));
+  const std::string wanted = UpperAscii(name);
+  int found = -1;
+  for (uint64_t n = 0; n < count && found < 0; ++n) {
+    UserIndexRec entry;
+    CheckDos(index.Read(n, &entry));
+    if (entry.Get(UserIndexRec::Deleted) != 0) continue;
+    if (UpperAscii(entry.Get(UserIndexRec::Name)) == wanted) {
+      found = entry.Get(UserIndexRec::UserNumber);
+    }
+  }
+  CheckDos(index.Close());
+  return found;
+}
+
+int AkaForZone(const HostConfigRec& config, uint16_t zone) {
+  for (int i = 0; i < HostConfigRec::kNetAddresses; ++i) {
+    if (config.Get(HostConfigRec::NetAddressZone(i)) == zone) return i;
+  }
+  return 0;
+}
+
+}  // namespace ks

@@ -1,0 +1,48 @@
+// The door's writes into the host's user, history and configuration files.
+//
+// The BBS and other nodes change the same records at any time, and no record
+// is locked. Every update therefore re-reads the record from disk, changes
+// only what this session changed, and writes it back at once, so that the
+// others' changes survive. The in-memory records passed in are refreshed
+// with what was written.
+#pragma once
+
+#include <cstdint>
+
+#include "common/doorfiles/setup_rec.h"
+#include "common/host/host_config_rec.h"
+#include "common/host/host_user_rec.h"
+#include "common/platform/dos_path.h"
+
+namespace ks {
+
+// Writes the session's changes to the caller's record `user_number` of
+// DataPath + "USERS.DAT": the disk record is re-read, TimeLeftToday is taken
+// from `*user`, and `waiting_mail_change` is added to the disk's WaitingMail
+// (kept within 0..255), so a mail bump by another node meanwhile is kept.
+// `*user` becomes the record written. Returns 0 or the DOS error, which the
+// door's callers ignore. On failure nothing is written and the change is
+// applied to `*user` alone.
+int SaveHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
+                 uint16_t user_number, HostUserRec* user, int waiting_mail_change = 0);
+
+struct PostedCounts {
+  int posts = 0;     // public messages
+  int emails = 0;    // e-mails and netmails
+  int feedback = 0;  // e-mails to user 1
+};
+
+// The end of a toss: adds the counts to the caller's record (PostCount,
+// EmailCount, FeedbackCount, and the credit or debit of SetupRec's
+// EmailCredit and PublicPostCredit), to the last record of HISTORY.DAT and to
+// PostCounter of RENEGADE.DAT. `*user` and `*config` are refreshed from
+// disk. Any failure raises DosFailure; an empty HISTORY.DAT is error 100.
+void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, uint16_t user_number,
+                      const PostedCounts& counts, HostConfigRec* config, HostUserRec* user);
+
+// One more e-mail waiting for user `user_number`; WaitingMail stays at 255
+// once there. Any failure raises DosFailure.
+void BumpWaitingMail(const platform::DriveMap& drives, const HostConfigRec& config,
+                     uint16_t user_number);
+
+}  // namespace ks

@@ -1,0 +1,98 @@
+#include "common/host/msg_append.h"
+
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "common/host/msg_base_list.h"
+#include "common/host/msg_files.h"
+#include "common/host/msg_stored_line.h"
+#include "common/host/msg_trailer.h"
+#include "common/platform/file.h"
+#include "common/util/failure.h"
+
+namespace ks {
+
+namespace {
+
+constexpr size_t kMaxTextLength = std::numeric_limits<uint16_t>::max();
+
+struct ComposedText {
+  std::string bytes;
+  bool cut = false;
+};
+
+// The stored text: the own lines as far as they fit beside the trailer,
+// then the trailer lines.
+ComposedText Compose(const std::vector<std::string>& lines,
+                     const std::vector<std::string>& trailer) {
+  size_t trailer_size = 0;
+  for (const std::string& line : trailer) trailer_size += StoredSize(line);
+  ComposedText text;
+  for (const std::string& line : lines) {
+    if (text.bytes.size() + StoredSize(line) + trailer_size > kMaxTextLength) {
+      text.cut = true;
+      break;
+    }
+    AppendStoredLine(&text.bytes, line);
+  }
+  for (const std::string& line : trailer) AppendStoredLine(&text.bytes, line);
+  return text;
+}
+
+PostedMessage AppendToFiles(const platform::DriveMap& drives, const MsgBaseFiles& files,
+                            const NewMessage& message, std::vector<std::string> trailer) {
+  if (message.signature) trailer.insert(trailer.begin(), *message.signature);
+  ComposedText text = Compose(message.lines, trailer);
+
+  platform::File dat;
+  CheckDos(dat.Open(drives, files.text_file, platform::OpenMode::kOpenAlways));
+  uint64_t landed = 0;
+  CheckDos(dat.Append(text.bytes.data(), text.bytes.size(), &landed));
+  CheckDos(dat.Close());
+  // TextStart is a signed 32-bit byte position: a text beyond it could not
+  // be found again.
+  if (landed >= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) RaiseFailure(101);
+
+  PostedMessage posted;
+  posted.header = message.header;
+  posted.header.Set(MsgHeaderRec::TextStart, static_cast<int32_t>(landed + 1));
+  posted.header.Set(MsgHeaderRec::TextLength, static_cast<uint16_t>(text.bytes.size()));
+  posted.header.Set(MsgHeaderRec::NetDateText, "Local");
+  posted.text_cut = text.cut;
+
+  RecordFile headers(MsgHeaderRec::kSize);
+  CheckDos(OpenHeaderFile(drives, files, HeaderAccess::kPost, &headers));
+  CheckDos(headers.Append(posted.header, &posted.index));
+  CheckDos(headers.Close());
+  return posted;
+}
+
+}  // namespace
+
+PostedMessage AppendMessage(const MsgHost& host, RecordFile& bases, uint64_t r, MsgBaseRec* base,
+                            const NewMessage& message) {
+  std::vector<std::string> trailer;
+  if (base->IsNetworked() && base->HasFlag(MsgBaseRec::kAddOrigin)) {
+    trailer.push_back(TearLine(host.setup));
+    trailer.push_back(OriginLine(base->Get(MsgBaseRec::OriginText), host.config,
+                                 base->Get(MsgBaseRec::AddressIndex)));
+  }
+  PostedMessage posted =
+      AppendToFiles(host.drives, FilesOfBase(host.config, *base), message, std::move(trailer));
+  if (base->IsNetworked()) MarkHasNewPosts(bases, r, base);
+  return posted;
+}
+
+PostedMessage AppendEmail(const MsgHost& host, const NewMessage& message,
+                          std::optional<int> netmail_address) {
+  std::vector<std::string> trailer;
+  if (netmail_address) {
+    trailer.push_back(TearLine(host.setup));
+    trailer.push_back(OriginLine(host.config.Get(HostConfigRec::NetmailOriginText), host.config,
+                                 *netmail_address));
+  }
+  return AppendToFiles(host.drives, FilesOfEmail(host.config), message, std::move(trailer));
+}
+
+}  // namespace ks

@@ -1,0 +1,52 @@
+#include "common/host/msg_base_list.h"
+
+#include <string>
+
+#include "common/util/failure.h"
+
+namespace ks {
+
+int OpenMessageBases(const platform::DriveMap& drives, const HostConfigRec& config,
+                     RecordFile* bases) {
+  *bases = RecordFile(MsgBaseRec::kSize);
+  return bases->Open(drives, config.Get(HostConfigRec::DataPath) + "MBASES.DAT",
+                     platform::OpenMode::kReadWrite);
+}
+
+uint64_t CountMessageBases(const RecordFile& bases) {
+  uint64_t count = 0;
+  CheckDos(bases.Count(&count));
+  return count;
+}
+
+void ReadMessageBase(RecordFile& bases, uint64_t r, MsgBaseRec* base) {
+  CheckDos(bases.Read(r, base));
+}
+
+void WriteMessageBase(RecordFile& bases, uint64_t r, const MsgBaseRec& base) {
+  CheckDos(bases.Write(r, base));
+}
+
+std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, MsgBaseRec* base) {
+  const uint64_t count = CountMessageBases(bases);
+  MsgBaseRec candidate;
+  for (uint64_t r = 0; r < count; ++r) {
+    ReadMessageBase(bases, r, &candidate);
+    if (candidate.Get(MsgBaseRec::BaseNumber) == number) {
+      *base = candidate;
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
+void MarkHasNewPosts(RecordFile& bases, uint64_t r, MsgBaseRec* base) {
+  MsgBaseRec fresh;
+  ReadMessageBase(bases, r, &fresh);
+  fresh.Set(MsgBaseRec::BaseFlags,
+            static_cast<uint16_t>(fresh.Get(MsgBaseRec::BaseFlags) | MsgBaseRec::kHasNewPosts));
+  WriteMessageBase(bases, r, fresh);
+  *base = fresh;
+}
+
+}  // namespace ks

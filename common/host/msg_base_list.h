@@ -1,0 +1,45 @@
+// The list of message bases, DataPath + "MBASES.DAT", open for the session.
+//
+// The file is opened read/write at start-up and stays open. A Part reads
+// record r into its current-base buffer and, when it changes the base,
+// writes it back at the same position. The number of bases is the file size
+// in whole records: a partial record at the end (a writer cut off) is not a
+// base. A read or write failure on MBASES.DAT is unrecoverable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "common/host/host_config_rec.h"
+#include "common/host/msg_base_rec.h"
+#include "common/platform/dos_path.h"
+#include "common/util/record_file.h"
+
+namespace ks {
+
+// Opens DataPath + "MBASES.DAT" read/write as `*bases`, with 272-byte
+// records. Returns 0 or the DOS error (start-up reports it).
+int OpenMessageBases(const platform::DriveMap& drives, const HostConfigRec& config,
+                     RecordFile* bases);
+
+// The number of bases; raises DosFailure when the size cannot be taken.
+uint64_t CountMessageBases(const RecordFile& bases);
+
+// Reads record `r` whole into `*base`. A record that is missing or partial
+// (r not below CountMessageBases) or a read error raises DosFailure.
+void ReadMessageBase(RecordFile& bases, uint64_t r, MsgBaseRec* base);
+
+// Writes `base` whole as record `r`; a failure raises DosFailure.
+void WriteMessageBase(RecordFile& bases, uint64_t r, const MsgBaseRec& base);
+
+// The first record, in file order, whose BaseNumber is `number`; `*base`
+// holds it when found and is unchanged otherwise.
+std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, MsgBaseRec* base);
+
+// Sets HasNewPosts in record `r` for the host's mail export. The record is
+// re-read, changed and written back at once, so that what the sysop or
+// another node changed in it meanwhile survives; `*base` becomes the record
+// written. The flag is written even when it was set before.
+void MarkHasNewPosts(RecordFile& bases, uint64_t r, MsgBaseRec* base);
+
+}  // namespace ks

@@ -1,0 +1,113 @@
+#include "common/platform/telnet_codec.h"
+
+namespace ks::platform {
+
+using namespace telnet;
+
+namespace {
+
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kNul = 0;
+
+bool WeDo(uint8_t option) {
+  return option == kEcho || option == kSuppressGoAhead || option == kBinary;
+}
+
+bool WeAccept(uint8_t option) { return option == kSuppressGoAhead || option == kBinary; }
+
+void Put(std::string* out, uint8_t command, uint8_t option) {
+  out->push_back(static_cast<char>(kIac));
+  out->push_back(static_cast<char>(command));
+  out->push_back(static_cast<char>(option));
+}
+
+}  // namespace
+
+std::string TelnetEncode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    out.push_back(c);
+    if (static_cast<uint8_t>(c) == kIac) out.push_back(c);
+  }
+  return out;
+}
+
+std::string TelnetDecoder::Offers() {
+  std::string out;
+  for (uint8_t option : {kEcho, kSuppressGoAhead}) {
+    if (ours_[option] != Option::kNo) continue;
+    ours_[option] = Option::kAsked;
+    Put(&out, kWill, option);
+  }
+  return out;
+}
+
+void TelnetDecoder::Decode(std::string_view received, std::string* data, std::string* reply) {
+  for (char c : received) {
+    const auto byte = static_cast<uint8_t>(c);
+    switch (state_) {
+      case State::kCr:
+        state_ = State::kData;
+        if (byte == kNul || byte == kLf) break;
+        [[fallthrough]];
+      case State::kData:
+        if (byte == kIac) {
+          state_ = State::kIac;
+        } else {
+          data->push_back(c);
+          if (byte == kCr) state_ = State::kCr;
+        }
+        break;
+      case State::kIac:
+        if (byte == kIac) {
+          data->push_back(c);
+          state_ = State::kData;
+        } else if (byte == kWill || byte == kWont || byte == kDo || byte == kDont) {
+          command_ = byte;
+          state_ = State::kOption;
+        } else if (byte == kSb) {
+          state_ = State::kSub;
+        } else {
+          state_ = State::kData;  // a one-byte command: nothing to do
+        }
+        break;
+      case State::kOption:
+        Negotiate(command_, byte, reply);
+        state_ = State::kData;
+        break;
+      case State::kSub:
+        if (byte == kIac) state_ = State::kSubIac;
+        break;
+      case State::kSubIac:
+        state_ = byte == kSe ? State::kData : State::kSub;
+        break;
+    }
+  }
+}
+
+void TelnetDecoder::Negotiate(uint8_t command, uint8_t option, std::string* reply) {
+  const bool ours = command == kDo || command == kDont;
+  Option& state = ours ? ours_[option] : theirs_[option];
+  const bool wanted = command == kDo || command == kWill;
+  if (wanted) {
+    if (state == Option::kYes) return;
+    if (state == Option::kAsked) {
+      state = Option::kYes;  // the answer to our own offer
+      return;
+    }
+    if (ours ? WeDo(option) : WeAccept(option)) {
+      state = Option::kYes;
+      Put(reply, ours ? kWill : kDo, option);
+    } else {
+      Put(reply, ours ? kWont : kDont, option);
+    }
+    return;
+  }
+  // A refusal or a request to stop.
+  if (state == Option::kYes) Put(reply, ours ? kWont : kDont, option);
+  state = Option::kNo;
+}
+
+}  // namespace ks::platform

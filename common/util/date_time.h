@@ -1,0 +1,48 @@
+// Calendar arithmetic on seconds since 1 January 1970 00:00 local time.
+//
+// The host stores message dates and lastread pointers as such a 32-bit count
+// of the local clock's fields, without time zone or daylight saving.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/platform/clock.h"
+
+namespace ks {
+
+// Divisible by 4 and not by 100, or divisible by 400.
+bool IsLeapYear(int year);
+// Days from 1 January 1970 to the date. Years before 1970 count no days; a
+// month outside 1..12 is taken as the nearest of them.
+int32_t DaysSince1970(int year, int month, int day);
+// ((days x 24 + hour) x 60 + minute) x 60 + second, with the days of
+// DaysSince1970; held to the 32-bit range (dates past 2038 give the largest).
+int32_t SecondsOf(int year, int month, int day, int hour, int minute, int second);
+
+// SecondsOf the clock's present date and time.
+int32_t NowSeconds(platform::Clock& clock);
+struct SecondsAndWeekday {
+  int32_t seconds = 0;
+  int weekday = 0;  // 0 = Sunday
+};
+SecondsAndWeekday NowSecondsAndWeekday(platform::Clock& clock);
+
+struct DateTimeFields {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  bool operator==(const DateTimeFields&) const = default;
+};
+// The exact inverse of SecondsOf. A negative count is taken as 0.
+DateTimeFields SplitSeconds(int32_t seconds);
+// "DD Mon YYYY  HH:MM:SS": 0 gives "01 Jan 1970  00:00:00".
+std::string DateTimeText(int32_t seconds);
+
+// Waits `milliseconds` on the clock.
+void DelayMs(platform::Clock& clock, int milliseconds);
+
+}  // namespace ks

@@ -1,0 +1,50 @@
+// The state of one door session: the loaded records, the start-up state, the
+// local screen and the console, and the platform services the Parts use.
+//
+// One instance lives for the whole run; the Parts consult it by name.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/doorfiles/setup_rec.h"
+#include "common/host/color_scheme_rec.h"
+#include "common/host/host_config_rec.h"
+#include "common/host/host_node_rec.h"
+#include "common/host/host_strings_rec.h"
+#include "common/host/host_user_rec.h"
+#include "common/platform/clock.h"
+#include "common/platform/console.h"
+#include "common/platform/dos_path.h"
+#include "common/util/local_screen.h"
+#include "common/util/record_file.h"
+#include "door/session/startup_state.h"
+#include "door/terminal/door_sys.h"
+
+namespace ks {
+
+struct Session {
+  explicit Session(platform::Clock& clock_in) : clock(clock_in) {}
+
+  platform::Clock& clock;
+  platform::DriveMap drives;
+  std::unique_ptr<platform::Console> console;
+  LocalScreen screen;
+
+  std::vector<std::string> args;  // the command line without the program name
+  StartupState state;
+  SetupRec setup;
+  HostConfigRec host_config;
+  HostUserRec host_user;
+  ColorSchemeRec color_scheme;
+  HostStringsRec host_strings;
+  HostNodeRec host_node;
+  RecordFile message_bases{272};  // MBASES.DAT, open for the whole session
+  DoorSys door_sys;
+
+  // Shows the local screen on `console` from now on.
+  void UseConsole(std::unique_ptr<platform::Console> next);
+};
+
+}  // namespace ks

@@ -1,0 +1,126 @@
+#include "door/session/startup.h"
+
+#include "common/doorfiles/setup_file.h"
+#include "common/host/host_load.h"
+#include "common/platform/directory.h"
+#include "common/util/failure.h"
+#include "common/util/local_writer.h"
+#include "common/util/file_name.h"
+#include "common/util/text.h"
+#include "door/session/closing_box.h"
+#include "door/session/program_end.h"
+
+namespace ks {
+
+namespace {
+
+// The caller's host user record, with start-up's own message for each way the
+// read can fail (all of them end with exit code 0).
+void ReadCallerRecord(Session& session) {
+  const std::string& argument = session.args.empty() ? std::string() : session.args[0];
+  int32_t number = TextNumber(argument);
+  // A number that does not fit the 16-bit user number would wrap to another
+  // user's record; it is refused like any other bad number.
+  if (number < 1 || number > 65535)
+    FatalError(session, "Error in parameter #1 (user number)", 0);
+  session.state.UserNumber = static_cast<uint16_t>(number);
+
+  HostUserLoad load = LoadHostUser(session.drives, session.host_config, session.state.UserNumber);
+  switch (load.status) {
+    case HostUserStatus::kLoaded:
+      session.host_user = load.user;
+      return;
+    case HostUserStatus::kCannotName:
+      FatalError(session, "Couldn't find USERS.DAT", 0);
+    case HostUserStatus::kOpenFailed:
+      FatalError(session, "Couldn't open USERS.DAT", 0);
+    case HostUserStatus::kReadFailed:
+      FatalError(session, "Couldn't read USERS.DAT", 0);
+    case HostUserStatus::kCloseFailed:
+      FatalError(session, "Couldn't close USERS.DAT", 0);
+  }
+}
+
+}  // namespace
+
+std::string SetupDirectory(const platform::DriveMap& drives, const std::string& kovasend,
+                           const std::string& program_dir) {
+  if (!kovasend.empty()) return AddBackslash(kovasend);
+  if (platform::RegularFileExists(drives, SetupFileName(""))) return "";
+  return program_dir;
+}
+
+void TakeOptions(Session& session) {
+  for (size_t i = 2; i < session.args.size(); ++i) {
+    const std::string& option = session.args[i];
+    if (option.size() != 2 || (option[0] != '/' && option[0] != '-')) continue;
+    char letter = static_cast<char>(option[1] & ~0x20);
+    if (letter == 'D') session.state.AutoDownload = true;
+    if (letter == 'U') session.state.AutoUpload = true;
+  }
+}
+
+void FatalError(Session& session, std::string_view message, int code) {
+  LocalScreen& screen = session.screen;
+  screen.SetWindow(1, kScreenRows);
+  screen.SetAttribute(7);
+  screen.Clear();
+  DrawClosingBox(screen);
+  WriteLocal(screen,
+             "|09\xFE |11Syntax - |03KOVASEND.EXE <user#> <DOOR.SYS path> [option(s)]\r\n\r\n");
+  screen.SetAttribute(0x8C);
+  screen.Write("\xFE ");
+  screen.SetAttribute(4);
+  screen.Write("Error (#" + std::to_string(code) + "): ");
+  screen.SetAttribute(3);
+  screen.Write(message);
+  screen.Write("\r\n");
+  screen.SetAttribute(7);
+  session.state.ClosingBox = false;
+  EndProgram(code);
+}
+
+void StartDoor(Session& session) {
+  StartupState& state = session.state;
+  // Steps 1 to 3: the local screen is reset to grey on black; POSIX has no
+  // sharing modes, so files are always shared read/write, deny none.
+  session.screen.SetAttribute(7);
+  state.ClosingBox = true;
+  state.ShareLoaded = true;
+  state.LogOpen = false;
+
+  // Step 4: SETUP.KS.
+  std::string setup_dir = SetupDirectory(session.drives, platform::GetSetting("KOVASEND"),
+                                         platform::ProgramDirectory());
+  std::string setup_name = SetupFileName(setup_dir);
+  if (!platform::RegularFileExists(session.drives, setup_name))
+    FatalError(session, "Couldn't find SETUP.KS", 1);
+  CheckDos(LoadSetup(session.drives, setup_name, &session.setup));
+
+  // Step 5: RENEGADE.DAT and MBASES.DAT.
+  session.host_config = LoadHostConfig(session.drives, session.setup);
+  std::string data_path = session.host_config.Get(HostConfigRec::DataPath);
+  CheckDos(session.message_bases.Open(session.drives, data_path + "MBASES.DAT",
+                                      platform::OpenMode::kRead));
+
+  // Step 6: the caller's host user record and colour scheme.
+  ReadCallerRecord(session);
+  session.color_scheme = LoadColorScheme(session.drives, session.host_config, session.host_user);
+
+  // Step 7: the host's texts.
+  session.host_strings = LoadHostStrings(session.drives, session.host_config);
+
+  // Steps 8 and 9: options, then the number of arguments.
+  TakeOptions(session);
+  if (session.args.size() < 2) FatalError(session, "Invalid number of parameters", 251);
+
+  // Step 10: DOOR.SYS.
+  const std::string& door_sys_dir = session.args[1];
+  int error = ReadDoorSys(session.drives, door_sys_dir, &session.door_sys);
+  if (error > 0)
+    FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
+  if (error < 0) RaiseFailure(-error);
+  state.NodeNumber = session.door_sys.node_number;
+}
+
+}  // namespace ks

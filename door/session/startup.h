@@ -1,0 +1,35 @@
+// Start-up of the door: the command line, SETUP.KS, the host records and
+// DOOR.SYS, in the order the BBS relies on, and the fatal-error screen.
+//
+// Command line: "KOVASEND.EXE <user#> <DOOR.SYS path> [option(s)]". The
+// DOOR.SYS path is used unchanged: "DOOR.SYS" is appended with no separator.
+// Options (case-insensitive, exactly two characters): /D or -D sets
+// AutoDownload, /U or -U AutoUpload; anything else is ignored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/session/session.h"
+
+namespace ks {
+
+// Runs the start-up steps up to and including the reading of DOOR.SYS.
+// Start-up failures end the program through FatalError or an unrecoverable
+// failure.
+void StartDoor(Session& session);
+
+// The directory SETUP.KS is read from: KOVASEND (with a trailing backslash
+// added) when set, else the current directory when SETUP.KS is there, else the
+// program's own directory.
+std::string SetupDirectory(const platform::DriveMap& drives, const std::string& kovasend,
+                           const std::string& program_dir);
+
+// Takes the /D and /U options from the arguments after the second.
+void TakeOptions(Session& session);
+
+// Shows the fatal-error screen on the local screen and ends the program with
+// `code`.
+[[noreturn]] void FatalError(Session& session, std::string_view message, int code);
+
+}  // namespace ks
