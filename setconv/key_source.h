@@ -1,7 +1,6 @@
 // Where SETCONV's keys come from.
 #pragma once
 
-#include "common/platform/clock.h"
 #include "common/platform/console.h"
 
 namespace ks {
@@ -17,13 +16,11 @@ class KeySource {
 // Keys of the sysop's console.
 class ConsoleKeys : public KeySource {
  public:
-  ConsoleKeys(platform::Console& console, platform::Clock& clock)
-      : console_(console), clock_(clock) {}
+  explicit ConsoleKeys(platform::Console& console) : console_(console) {}
   int NextKey() override;
 
  private:
   platform::Console& console_;
-  platform::Clock& clock_;
 };
 
 }  // namespace ks

@@ -12,6 +12,6 @@ int main() {
   namespace platform = ks::platform;
   auto console = platform::Console::Open(platform::GetSetting("KOVASEND_CONSOLE"), true);
   ks::LocalScreen screen(console.get());
-  ks::ConsoleKeys keys(*console, platform::SystemClockInstance());
+  ks::ConsoleKeys keys(*console);
   return ks::RunSetconv(screen, keys, platform::DriveMap::FromEnvironment(), "");
 }

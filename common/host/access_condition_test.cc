@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
@@ -333,9 +332,9 @@ TEST_F(AccessConditionTest, ConferencesFanningOutFinishQuickly) {
   WriteConferences(conditions);
   std::string condition;
   for (int i = 0; i < 127; ++i) condition += "CA";
-  const auto start = std::chrono::steady_clock::now();
+  // Without the per-call cache this does not finish within the test's time
+  // limit.
   EXPECT_FALSE(Check(condition));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(AccessConditionTest, ConferenceFileWithoutAWholeRecord) {

@@ -39,6 +39,9 @@ class Console : public ScreenView {
   // -1 when none came. Extended keys come as 0 and then the scan code.
   int ReadKey(int timeout_ms);
   bool KeyWaiting();
+  // True when no key will ever come: there is no keyboard, or its input has
+  // ended and every key read before was taken.
+  bool KeysEnded() const { return (key_fd_ < 0 || key_eof_) && keys_.empty(); }
   // The descriptor keys are read from, or -1: for waiting on it with others.
   int key_fd() const { return key_fd_; }
   // Reads what is waiting on the key descriptor into the key queue.

@@ -16,9 +16,7 @@ namespace ks::platform {
 
 namespace {
 
-char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool MatchPart(std::string_view pattern, std::string_view name) {
   size_t p = 0;
@@ -43,8 +41,7 @@ bool ParentExists(const std::string& path) {
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void SplitExtension(std::string_view name, std::string_view* base,
-                    std::string_view* ext) {
+void SplitExtension(std::string_view name, std::string_view* base, std::string_view* ext) {
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) {
     *base = name;
@@ -65,15 +62,12 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
   return MatchPart(pattern_base, name_base) && MatchPart(pattern_ext, name_ext);
 }
 
-std::vector<FoundFile> FindFiles(const DriveMap& drives, std::string_view pattern,
-                                 int* error) {
+std::vector<FoundFile> FindFiles(const DriveMap& drives, std::string_view pattern, int* error) {
   std::vector<FoundFile> found;
   size_t cut = pattern.find_last_of("\\/:");
-  std::string dir = cut == std::string_view::npos
-                        ? std::string()
-                        : std::string(pattern.substr(0, cut + 1));
-  std::string_view mask =
-      cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  std::string dir =
+      cut == std::string_view::npos ? std::string() : std::string(pattern.substr(0, cut + 1));
+  std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
   std::string native_dir = ".";
   if (!dir.empty()) {
     NativeName native = ToNative(drives, dir);
@@ -146,15 +140,13 @@ int MakeDirectory(const DriveMap& drives, std::string_view name) {
 bool DirectoryExists(const DriveMap& drives, std::string_view name) {
   NativeName native = ToNative(drives, name);
   struct stat st;
-  return native.error == 0 && stat(native.path.c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
+  return native.error == 0 && stat(native.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool RegularFileExists(const DriveMap& drives, std::string_view name) {
   NativeName native = ToNative(drives, name);
   struct stat st;
-  return native.error == 0 && stat(native.path.c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return native.error == 0 && stat(native.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string CurrentDirectory() {

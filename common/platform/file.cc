@@ -122,8 +122,7 @@ int File::ReadAt(uint64_t offset, void* buffer, size_t length, size_t* got) {
   if (fd_ < 0) return 103;
   auto* out = static_cast<char*>(buffer);
   while (*got < length) {
-    ssize_t n = ::pread(fd_, out + *got, length - *got,
-                        static_cast<off_t>(offset + *got));
+    ssize_t n = ::pread(fd_, out + *got, length - *got, static_cast<off_t>(offset + *got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosErrorOf(errno, false);
@@ -146,8 +145,7 @@ int File::WriteAt(uint64_t offset, const void* buffer, size_t length) {
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < length) {
-    ssize_t n = ::pwrite(fd_, in + done, length - done,
-                         static_cast<off_t>(offset + done));
+    ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosErrorOf(errno, true);
@@ -192,8 +190,7 @@ int File::Truncate(uint64_t size) {
   return 0;
 }
 
-int ReadWholeFile(const DriveMap& drives, std::string_view name,
-                  std::string* contents) {
+int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents) {
   contents->clear();
   File file;
   if (int error = file.Open(drives, name, OpenMode::kRead)) return error;
@@ -206,8 +203,7 @@ int ReadWholeFile(const DriveMap& drives, std::string_view name,
   return 0;
 }
 
-int WriteWholeFile(const DriveMap& drives, std::string_view name,
-                   std::string_view contents) {
+int WriteWholeFile(const DriveMap& drives, std::string_view name, std::string_view contents) {
   File file;
   if (int error = file.Open(drives, name, OpenMode::kCreate)) return error;
   if (int error = file.WriteAt(0, contents.data(), contents.size())) return error;

@@ -57,8 +57,7 @@ int32_t NowSeconds(platform::Clock& clock) { return NowSecondsAndWeekday(clock).
 
 SecondsAndWeekday NowSecondsAndWeekday(platform::Clock& clock) {
   platform::LocalTime now = clock.Now();
-  return {SecondsOf(now.year, now.month, now.day, now.hour, now.minute, now.second),
-          now.weekday};
+  return {SecondsOf(now.year, now.month, now.day, now.hour, now.minute, now.second), now.weekday};
 }
 
 DateTimeFields SplitSeconds(int32_t seconds) {

@@ -56,13 +56,13 @@ TEST(DateTimeTest, SplitSecondsInvertsSecondsOfEveryDay) {
   for (int64_t day = 0; day < 24855; ++day) {
     for (int64_t second : {day * 86400, day * 86400 + 86399}) {
       platform::LocalTime civil = fixture::FakeClock::FieldsOf(second * 1000);
-      DateTimeFields expected{civil.year, civil.month, civil.day,
+      DateTimeFields expected{civil.year, civil.month,  civil.day,
                               civil.hour, civil.minute, civil.second};
       DateTimeFields split = SplitSeconds(static_cast<int32_t>(second));
       ASSERT_EQ(split, expected) << second;
-      ASSERT_EQ(SecondsOf(split.year, split.month, split.day, split.hour, split.minute,
-                          split.second),
-                second);
+      ASSERT_EQ(
+          SecondsOf(split.year, split.month, split.day, split.hour, split.minute, split.second),
+          second);
     }
   }
 }

@@ -67,12 +67,12 @@ TEST(FileNameTest, WildMatchDosStyle) {
       {"*.*", "README", true},
       {"*.*", "FILE.ZIP", true},
       {"FILE.ZIP", "FILE.ZIP", true},
-      {"FILE.ZIP", "file.zip", false},  // exact: callers upper-case both
+      {"FILE.ZIP", "file.zip", false},   // exact: callers upper-case both
       {"FILE?.ZIP", "FILE.ZIP", false},  // "?" needs a character
       {"FILE.ZI?", "FILE.ZIP", true},
       {"FILE.ZI?", "FILE.ZI", false},
       {"FI*", "FI.ZIP", false},
-      {"FI*.*", "FI.ZIP", true},  // "*" matches an empty rest
+      {"FI*.*", "FI.ZIP", true},      // "*" matches an empty rest
       {"A*B.TXT", "AXYZ.TXT", true},  // after "*" the rest of the part is not looked at
       {"FILE", "FILE1", false},       // name left over
       {"FILE1", "FILE", false},       // pattern left over

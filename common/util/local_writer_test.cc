@@ -33,12 +33,11 @@ TEST(LocalWriterTest, PipeCodesSetForegroundAndBackground) {
 
 TEST(LocalWriterTest, WhatIsNotACodeIsWritten) {
   const std::pair<const char*, const char*> cases[] = {
-      {"|3x", "|3x"},    // first digit above 2
-      {"|1x", "|1x"},    // second character not a digit
-      {"a|1", "a|1"},    // the code runs past the text
-      {"a|", "a|"},
-      {"||15x", "|x"},   // the first "|" is text, the second starts a code
-      {"|29x", "x"},     // consumed although it sets nothing
+      {"|3x", "|3x"},                   // first digit above 2
+      {"|1x", "|1x"},                   // second character not a digit
+      {"a|1", "a|1"},                   // the code runs past the text
+      {"a|", "a|"},   {"||15x", "|x"},  // the first "|" is text, the second starts a code
+      {"|29x", "x"},                    // consumed although it sets nothing
   };
   for (const auto& [text, shown] : cases) {
     LocalScreen screen;

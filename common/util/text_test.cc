@@ -61,8 +61,9 @@ TEST(TextTest, PaddingCutsAndFills) {
     const char* left;
   };
   const Case cases[] = {
-      {"ABC", 5, "ABC  ", "  ABC"}, {"ABCDEFG", 5, "ABCDE", "ABCDE"}, {"42", 5, "42   ", "   42"},
-      {"ABC", 3, "ABC", "ABC"},     {"ABC", 0, "", ""},               {"ABC", -4, "", ""},
+      {"ABC", 5, "ABC  ", "  ABC"}, {"ABCDEFG", 5, "ABCDE", "ABCDE"},
+      {"42", 5, "42   ", "   42"},  {"ABC", 3, "ABC", "ABC"},
+      {"ABC", 0, "", ""},           {"ABC", -4, "", ""},
       {"", 2, "  ", "  "},
   };
   for (const Case& c : cases) {
@@ -138,7 +139,10 @@ TEST(TextTest, TextNumberReadsWholeDecimalsOnly) {
       {"99999999999999999999999999999999", -1},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(TextNumber(text), value) << '"' << text << '"';
-  EXPECT_EQ(TextNumber(std::string("12\0" "3", 4)), -1);
+  EXPECT_EQ(TextNumber(std::string("12\0"
+                                   "3",
+                                   4)),
+            -1);
 }
 
 TEST(TextTest, HexWordIsFourUpperCaseDigits) {
@@ -177,16 +181,20 @@ TEST(TextTest, PercentRoundsHalvesAway) {
     int percent;
   };
   const Case cases[] = {
-      {1, 2, 50},    {1, 3, 33},   {2, 3, 67},
-      {1, 200, 1},   // 0.5 rounds up
-      {1, 201, 0},   // just under 0.5
-      {3, 8, 38},    // 37.5
-      {5, 8, 63},    // 62.5
-      {0, 5, 0},     {5, 5, 100},  {5, 2, 250},
-      {3, 1, 255},   // 300 held to the byte
+      {1, 2, 50},
+      {1, 3, 33},
+      {2, 3, 67},
+      {1, 200, 1},  // 0.5 rounds up
+      {1, 201, 0},  // just under 0.5
+      {3, 8, 38},   // 37.5
+      {5, 8, 63},   // 62.5
+      {0, 5, 0},
+      {5, 5, 100},
+      {5, 2, 250},
+      {3, 1, 255},  // 300 held to the byte
       {2147483647, 1, 255},
-      {-1, 2, 0},    // below 0 held to 0
-      {1, 0, 0},     // never passed by callers; no division by zero
+      {-1, 2, 0},  // below 0 held to 0
+      {1, 0, 0},   // never passed by callers; no division by zero
       {-1, -2, 50},
   };
   for (const Case& c : cases)

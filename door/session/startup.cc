@@ -2,10 +2,11 @@
 
 #include "common/doorfiles/setup_file.h"
 #include "common/host/host_load.h"
+#include "common/host/msg_base_list.h"
 #include "common/platform/directory.h"
 #include "common/util/failure.h"
-#include "common/util/local_writer.h"
 #include "common/util/file_name.h"
+#include "common/util/local_writer.h"
 #include "common/util/text.h"
 #include "door/session/closing_box.h"
 #include "door/session/program_end.h"
@@ -21,8 +22,7 @@ void ReadCallerRecord(Session& session) {
   int32_t number = TextNumber(argument);
   // A number that does not fit the 16-bit user number would wrap to another
   // user's record; it is refused like any other bad number.
-  if (number < 1 || number > 65535)
-    FatalError(session, "Error in parameter #1 (user number)", 0);
+  if (number < 1 || number > 65535) FatalError(session, "Error in parameter #1 (user number)", 0);
   session.state.UserNumber = static_cast<uint16_t>(number);
 
   HostUserLoad load = LoadHostUser(session.drives, session.host_config, session.state.UserNumber);
@@ -99,9 +99,7 @@ void StartDoor(Session& session) {
 
   // Step 5: RENEGADE.DAT and MBASES.DAT.
   session.host_config = LoadHostConfig(session.drives, session.setup);
-  std::string data_path = session.host_config.Get(HostConfigRec::DataPath);
-  CheckDos(session.message_bases.Open(session.drives, data_path + "MBASES.DAT",
-                                      platform::OpenMode::kRead));
+  CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
 
   // Step 6: the caller's host user record and colour scheme.
   ReadCallerRecord(session);
@@ -117,8 +115,7 @@ void StartDoor(Session& session) {
   // Step 10: DOOR.SYS.
   const std::string& door_sys_dir = session.args[1];
   int error = ReadDoorSys(session.drives, door_sys_dir, &session.door_sys);
-  if (error > 0)
-    FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
+  if (error > 0) FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
   if (error < 0) RaiseFailure(-error);
   state.NodeNumber = session.door_sys.node_number;
 }

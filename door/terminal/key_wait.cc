@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/platform/wait.h"
 #include "door/terminal/terminal.h"
 
 namespace ks {
 
 namespace {
 
-// While both the line and the keyboard can be waited on, the wait takes
-// turns between them in slices of this length.
+// A keyboard without a descriptor (a scripted one) and the line are waited
+// on in turns, in slices of this length.
 constexpr int kSharedSliceMs = 50;
 // Keys waiting on the keyboard are read and thrown away up to this many at
 // a time by FlushInput.
@@ -74,7 +75,17 @@ void Terminal::GiveTimeSlice(int timeout_ms) {
     int64_t left = start + timeout_ms - clock_.MonotonicMs();
     if (left <= 0) return;
     int wait = static_cast<int>(left);
-    if (line_waits) {
+    if (line_waits && keys_wait && line_->poll_fd() >= 0 && keyboard_->poll_fd() >= 0) {
+      // Both sides have a descriptor: one wait in poll for either.
+      platform::WaitReadable({line_->poll_fd(), keyboard_->poll_fd()}, wait);
+      int key = keyboard_->ReadKey(0);
+      if (key >= 0) pending_local_.push_back(key);
+      int byte = line_->ReadByte(0);
+      if (byte >= 0) pending_remote_.push_back(byte);
+      if (key >= 0 || byte >= 0) return;
+      if (!line_->Carrier()) break;
+      if (keyboard_->poll_fd() < 0) keys_wait = false;
+    } else if (line_waits) {
       int byte = line_->ReadByte(keys_wait ? std::min(wait, kSharedSliceMs) : wait);
       if (byte >= 0) {
         pending_remote_.push_back(byte);

@@ -19,6 +19,9 @@ class LocalKeyboard {
   // True when ReadKey with a timeout really waits for keys; a keyboard that
   // cannot (no console) never delivers any.
   virtual bool CanWait() const = 0;
+  // The descriptor its keys arrive on, for waiting on it together with the
+  // line; -1 when it has none.
+  virtual int poll_fd() const { return -1; }
 };
 
 // The keys of the sysop's console.
@@ -27,7 +30,8 @@ class ConsoleKeyboard : public LocalKeyboard {
   explicit ConsoleKeyboard(platform::Console& console) : console_(console) {}
   int ReadKey(int timeout_ms) override { return console_.ReadKey(timeout_ms); }
   bool KeyWaiting() override { return console_.KeyWaiting(); }
-  bool CanWait() const override { return console_.key_fd() >= 0; }
+  bool CanWait() const override { return console_.key_fd() >= 0 && !console_.KeysEnded(); }
+  int poll_fd() const override { return CanWait() ? console_.key_fd() : -1; }
 
  private:
   platform::Console& console_;

@@ -1,0 +1,218 @@
+#include "common/platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/fixture/temp_dir.h"
+
+namespace ks::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+ protected:
+  FileTest() {
+    fs::create_directory(root_ + "DATA");
+    std::ofstream(root_ + "DATA/TEN.DAT") << "0123456789";
+    drives_ = DriveMap::Parse("C=" + root_);
+  }
+
+  std::string Contents(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fixture::TempDir dir_;
+  std::string root_ = dir_.path();
+  DriveMap drives_;
+};
+
+TEST_F(FileTest, OpenErrorsAreDosNumbers) {
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    int error;
+  };
+  const Case cases[] = {
+      {"C:\\DATA\\NONE.DAT", OpenMode::kRead, 2},
+      {"C:\\DATA\\NONE.DAT", OpenMode::kReadWrite, 2},
+      {"C:\\NODIR\\TEN.DAT", OpenMode::kRead, 3},
+      {"C:\\NODIR\\NEW.DAT", OpenMode::kCreate, 3},
+      {"C:\\NODIR\\NEW.DAT", OpenMode::kOpenAlways, 3},
+      {"C:\\DATA\\TEN.DAT\\X", OpenMode::kRead, 3},  // a file on the way
+      {"C:\\DATA", OpenMode::kRead, 5},
+      {"C:\\DATA", OpenMode::kReadWrite, 5},
+      {"E:\\DATA\\TEN.DAT", OpenMode::kRead, 3},  // no such drive
+      {"c:\\data\\ten.dat", OpenMode::kRead, 0},
+  };
+  for (const Case& c : cases) {
+    File file;
+    EXPECT_EQ(file.Open(drives_, c.name, c.mode), c.error) << c.name;
+    EXPECT_EQ(file.is_open(), c.error == 0) << c.name;
+  }
+}
+
+TEST_F(FileTest, ErrnoToDos) {
+  const std::pair<int, int> on_read[] = {{0, 0},      {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4},
+                                         {ENFILE, 4}, {EACCES, 5},  {EPERM, 5},    {EISDIR, 5},
+                                         {EBADF, 6},  {EROFS, 150}, {ENOSPC, 101}, {EIO, 100}};
+  for (const auto& [errno_value, dos] : on_read) EXPECT_EQ(DosErrorOf(errno_value, false), dos);
+  EXPECT_EQ(DosErrorOf(EIO, true), 101);
+}
+
+TEST_F(FileTest, ReadsAtOffsetsAndShortReads) {
+  File file;
+  ASSERT_EQ(file.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kRead), 0);
+  char buffer[8] = {};
+  EXPECT_EQ(file.ReadExactly(2, buffer, 4), 0);
+  EXPECT_EQ(std::string(buffer, 4), "2345");
+  // A whole record that is not all there is error 100.
+  EXPECT_EQ(file.ReadExactly(8, buffer, 4), 100);
+  EXPECT_EQ(file.ReadExactly(10, buffer, 1), 100);
+  EXPECT_EQ(file.ReadExactly(10, buffer, 0), 0);
+  size_t got = 99;
+  EXPECT_EQ(file.ReadAt(7, buffer, 8, &got), 0);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(file.ReadAt(50, buffer, 8, &got), 0);
+  EXPECT_EQ(got, 0u);
+  // A file opened for reading cannot be written.
+  EXPECT_NE(file.WriteAt(0, "x", 1), 0);
+  EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), "0123456789");
+}
+
+TEST_F(FileTest, ClosedFileRefusesEverything) {
+  File file;
+  char buffer[1];
+  size_t got = 0;
+  uint64_t size = 0;
+  EXPECT_NE(file.ReadAt(0, buffer, 1, &got), 0);
+  EXPECT_NE(file.ReadExactly(0, buffer, 1), 0);
+  EXPECT_NE(file.WriteAt(0, "x", 1), 0);
+  EXPECT_NE(file.Append("x", 1, &size), 0);
+  EXPECT_NE(file.Size(&size), 0);
+  EXPECT_NE(file.Truncate(0), 0);
+  EXPECT_EQ(file.Close(), 0);
+}
+
+TEST_F(FileTest, CreateEmptiesAndOpenAlwaysKeeps) {
+  File file;
+  ASSERT_EQ(file.Open(drives_, "C:\\data\\ten.dat", OpenMode::kOpenAlways), 0);
+  uint64_t size = 0;
+  EXPECT_EQ(file.Size(&size), 0);
+  EXPECT_EQ(size, 10u);
+  ASSERT_EQ(file.Open(drives_, "C:\\data\\ten.dat", OpenMode::kCreate), 0);
+  EXPECT_EQ(file.Size(&size), 0);
+  EXPECT_EQ(size, 0u);
+  // A new file is made with the name as written.
+  ASSERT_EQ(file.Open(drives_, "C:\\data\\New.Dat", OpenMode::kOpenAlways), 0);
+  EXPECT_EQ(file.path(), root_ + "DATA/New.Dat");
+  EXPECT_EQ(file.WriteAt(3, "abc", 3), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(Contents(root_ + "DATA/New.Dat"), std::string("\0\0\0abc", 6));
+}
+
+TEST_F(FileTest, TruncateCutsTheFile) {
+  File file;
+  ASSERT_EQ(file.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kReadWrite), 0);
+  EXPECT_EQ(file.Truncate(4), 0);
+  uint64_t size = 0;
+  EXPECT_EQ(file.Size(&size), 0);
+  EXPECT_EQ(size, 4u);
+  char buffer[8];
+  EXPECT_EQ(file.ReadExactly(0, buffer, 5), 100);
+  EXPECT_EQ(file.WriteAt(4, "X", 1), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), "0123X");
+}
+
+TEST_F(FileTest, AppendsFromTwoFilesLandWhereTheyReport) {
+  File a, b;
+  ASSERT_EQ(a.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kReadWrite), 0);
+  ASSERT_EQ(b.Open(drives_, "c:\\data\\ten.dat", OpenMode::kReadWrite), 0);
+  uint64_t landed_a1 = 0, landed_b = 0, landed_a2 = 0;
+  EXPECT_EQ(a.Append("AAAA", 4, &landed_a1), 0);
+  EXPECT_EQ(b.Append("BBBBBB", 6, &landed_b), 0);
+  EXPECT_EQ(a.Append("CC", 2, &landed_a2), 0);
+  EXPECT_EQ(landed_a1, 10u);
+  EXPECT_EQ(landed_b, 14u);
+  EXPECT_EQ(landed_a2, 20u);
+  // Each object reads what the other appended, at the offsets reported.
+  char buffer[6];
+  EXPECT_EQ(b.ReadExactly(landed_a1, buffer, 4), 0);
+  EXPECT_EQ(std::string(buffer, 4), "AAAA");
+  EXPECT_EQ(a.ReadExactly(landed_b, buffer, 6), 0);
+  EXPECT_EQ(std::string(buffer, 6), "BBBBBB");
+  EXPECT_EQ(b.ReadExactly(landed_a2, buffer, 2), 0);
+  EXPECT_EQ(std::string(buffer, 2), "CC");
+  // A record written at an offset does not move the append point.
+  EXPECT_EQ(a.WriteAt(0, "zz", 2), 0);
+  uint64_t landed = 0;
+  EXPECT_EQ(a.Append("D", 1, &landed), 0);
+  EXPECT_EQ(landed, 22u);
+  EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), "zz23456789AAAABBBBBBCCD");
+}
+
+// Two writers racing, as two nodes appending to one message base: every
+// record lands whole at its own offset.
+TEST_F(FileTest, RacingAppendsNeverOverlap) {
+  constexpr int kRecords = 500;
+  constexpr size_t kLength = 37;
+  std::vector<uint64_t> offsets[2];
+  std::thread writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = std::thread([&, w] {
+      File file;
+      if (file.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kReadWrite) != 0) return;
+      std::string record(kLength, static_cast<char>('a' + w));
+      for (int i = 0; i < kRecords; ++i) {
+        uint64_t landed = 0;
+        if (file.Append(record.data(), record.size(), &landed) != 0) return;
+        offsets[w].push_back(landed);
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  std::string contents = Contents(root_ + "DATA/TEN.DAT");
+  ASSERT_EQ(contents.size(), 10 + 2 * kRecords * kLength);
+  std::set<uint64_t> all;
+  for (int w = 0; w < 2; ++w) {
+    ASSERT_EQ(offsets[w].size(), static_cast<size_t>(kRecords));
+    for (uint64_t offset : offsets[w]) {
+      EXPECT_EQ(contents.substr(offset, kLength), std::string(kLength, 'a' + w)) << offset;
+      all.insert(offset);
+    }
+  }
+  EXPECT_EQ(all.size(), static_cast<size_t>(2 * kRecords));
+}
+
+TEST_F(FileTest, WholeFileHelpers) {
+  std::string text;
+  EXPECT_EQ(ReadWholeFile(drives_, "c:\\data\\ten.dat", &text), 0);
+  EXPECT_EQ(text, "0123456789");
+  EXPECT_EQ(ReadWholeFile(drives_, "C:\\DATA\\NONE.DAT", &text), 2);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(WriteWholeFile(drives_, "C:\\data\\ten.dat", std::string("a\0b", 3)), 0);
+  EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), std::string("a\0b", 3));
+  EXPECT_EQ(WriteWholeFile(drives_, "C:\\NODIR\\X.DAT", "x"), 3);
+}
+
+TEST_F(FileTest, MovedFileKeepsItsDescriptor) {
+  File a;
+  ASSERT_EQ(a.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kRead), 0);
+  File b = std::move(a);
+  EXPECT_FALSE(a.is_open());
+  char buffer[2];
+  EXPECT_EQ(b.ReadExactly(8, buffer, 2), 0);
+  EXPECT_EQ(std::string(buffer, 2), "89");
+}
+
+}  // namespace
+}  // namespace ks::platform
