@@ -5,6 +5,7 @@
 #include "common/platform/directory.h"
 #include "door/session/program_end.h"
 #include "door/session/session.h"
+#include "door/session/session_end.h"
 #include "door/session/shutdown.h"
 #include "door/session/startup.h"
 
@@ -22,9 +23,9 @@ std::unique_ptr<platform::Console> StartupConsole() {
 
 // Steps 18 and 19 of a normal end: the work directory is cleared and the
 // program ends with exit code 0.
-void EndSession(Session& session) {
-  session.screen.SetAttribute(7);
-  EndProgram(0);
+[[noreturn]] void EndSession(Session& session) {
+  ClearWorkDirectory(session);
+  session.terminal->EndDoor();
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
   session.UseConsole(StartupConsole());
   try {
     StartDoor(session);
+    OpenSession(session);
     EndSession(session);
   } catch (const ProgramEnd& end) {
     return ShutDown(session, end.exit_code, nullptr);
@@ -45,7 +47,6 @@ int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
     DosFailure failure(203, FailureLocation::Of(std::source_location::current()));
     return ShutDown(session, failure.number(), &failure);
   }
-  return ShutDown(session, 0, nullptr);
 }
 
 }  // namespace ks

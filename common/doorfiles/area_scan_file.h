@@ -34,8 +34,8 @@ using BaseTest = std::function<bool(const MsgBaseRec& base)>;
 std::string OwnScanFileName(std::string_view scan_path, uint16_t user_record_number);
 
 struct OwnSelection {
-  std::vector<uint16_t> selected;      // base numbers of selected records, in file order
-  std::vector<MsgBaseRec> new_bases;   // the bases to announce, in MBASES.DAT order
+  std::vector<uint16_t> selected;     // base numbers of selected records, in file order
+  std::vector<MsgBaseRec> new_bases;  // the bases to announce, in MBASES.DAT order
 };
 
 // Session start with the own file: opens it (created when missing), reads

@@ -1,6 +1,8 @@
 #include "common/doorfiles/area_selection.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
@@ -24,8 +26,8 @@ std::vector<MsgBaseRec> AreaSelection::PrepareAreaSelection(
   }
   const std::string name =
       OwnScanFileName(place.setup.Get(SetupRec::ScanPath), place.user_record_number);
-  OwnSelection own = LoadOwnSelection(place.drives, name, bases,
-                                      user.Get(DoorUserRec::LastVisit) > 0, can_read);
+  OwnSelection own =
+      LoadOwnSelection(place.drives, name, bases, user.Get(DoorUserRec::LastVisit) > 0, can_read);
   selected_ = std::move(own.selected);
   return std::move(own.new_bases);
 }

@@ -31,10 +31,10 @@ namespace ks {
 // The caller's files, as the start-up found them.
 struct SelectionPlace {
   const platform::DriveMap& drives;
-  const SetupRec& setup;         // AreaConfigMode, ScanPath
-  const HostConfigRec& config;   // MessageDir, for the host's scan files
-  uint16_t user_record_number;   // the door's UserRecordNumber: <n>.SCN
-  uint16_t host_user_number;     // the caller's record in the host's scan files
+  const SetupRec& setup;        // AreaConfigMode, ScanPath
+  const HostConfigRec& config;  // MessageDir, for the host's scan files
+  uint16_t user_record_number;  // the door's UserRecordNumber: <n>.SCN
+  uint16_t host_user_number;    // the caller's record in the host's scan files
 };
 
 // Whether the own file is used: AreaConfigMode 1, or 2 and more (the
@@ -48,9 +48,8 @@ class AreaSelection {
   // for the notice when the caller has visited before (LastVisit > 0). With
   // the host's files, `progress(percent)` drives the progress line and
   // nothing is returned. I/O failures are unrecoverable (DosFailure).
-  std::vector<MsgBaseRec> PrepareAreaSelection(const SelectionPlace& place,
-                                               const DoorUserRec& user, RecordFile& bases,
-                                               const BaseTest& can_read,
+  std::vector<MsgBaseRec> PrepareAreaSelection(const SelectionPlace& place, const DoorUserRec& user,
+                                               RecordFile& bases, const BaseTest& can_read,
                                                const std::function<void(int percent)>& progress);
 
   // BaseListNumber[r] := k when MBASES.DAT record r is the k-th base (in file

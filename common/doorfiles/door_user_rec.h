@@ -21,20 +21,20 @@ struct DoorUserRec : Record {
   DoorUserRec() : Record(kSize) {}
   explicit DoorUserRec(std::string_view bytes) : Record(kSize, bytes) {}
 
-  static constexpr StrField UserName{0, 36};      // host logon name at creation; shown only
-  static constexpr StrField RealName{37, 36};     // host real name at creation; the lookup key
-  static constexpr WordField HostUserNumber{74};  // host user number at creation; never read
-  static constexpr StrField Password{76, 20};     // door/reader password; empty = none
-  static constexpr ByteField PasswordUsage{97};   // 0 off, 1 door, 2 reader, 3 both
-  static constexpr WordField Flags{98};           // the k... bits below
-  static constexpr StrField KeywordFirst{100, 20};  // 10 x string[20]; empty = unused
-  static constexpr StrField FilterFirst{310, 20};   // 10 x string[20]; empty = unused
-  static constexpr StrField MacroFirst{520, 76};    // 3 x string[76]; empty = unused
-  static constexpr ByteField ArchiverIndex{751};    // 0-based: SetupRec archiver slot i + 1
-  static constexpr ByteField ProtocolIndex{752};    // 0-based: SetupRec protocol slot i + 1
-  static constexpr LongField MessageLimit{753};     // messages per packet; 0 = no limit
-  static constexpr LongField LastVisit{757};  // start of the previous session; 0 = never
-  static constexpr ByteField UseQwk{761};     // 1 QWK, 0 Blue Wave
+  static constexpr StrField UserName{0, 36};           // host logon name at creation; shown only
+  static constexpr StrField RealName{37, 36};          // host real name at creation; the lookup key
+  static constexpr WordField HostUserNumber{74};       // host user number at creation; never read
+  static constexpr StrField Password{76, 20};          // door/reader password; empty = none
+  static constexpr ByteField PasswordUsage{97};        // 0 off, 1 door, 2 reader, 3 both
+  static constexpr WordField Flags{98};                // the k... bits below
+  static constexpr StrField KeywordFirst{100, 20};     // 10 x string[20]; empty = unused
+  static constexpr StrField FilterFirst{310, 20};      // 10 x string[20]; empty = unused
+  static constexpr StrField MacroFirst{520, 76};       // 3 x string[76]; empty = unused
+  static constexpr ByteField ArchiverIndex{751};       // 0-based: SetupRec archiver slot i + 1
+  static constexpr ByteField ProtocolIndex{752};       // 0-based: SetupRec protocol slot i + 1
+  static constexpr LongField MessageLimit{753};        // messages per packet; 0 = no limit
+  static constexpr LongField LastVisit{757};           // start of the previous session; 0 = never
+  static constexpr ByteField UseQwk{761};              // 1 QWK, 0 Blue Wave
   static constexpr ByteField OwnAreaConfig{762};       // 1 own <n>.SCN, 0 host's scan files
   static constexpr ByteField PacketsToday{764};        // Blue Wave packets on LastPacketTime's day
   static constexpr ByteField ScanPrivateMail{765};     // "Private Mail" selected

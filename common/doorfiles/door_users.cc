@@ -2,30 +2,15 @@
 
 #include "common/doorfiles/record_append.h"
 #include "common/util/failure.h"
+#include "common/util/text.h"
 
 namespace ks {
-namespace {
-
-// Only A-Z change in proper case; every other byte stays as it is.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 std::string DoorUsersFileName(std::string_view door_path) {
   return std::string(door_path) + "USERS.KS";
 }
 
-// Proper case changes a letter by whether the character before it is a
-// blank, which is the same in both names wherever they agree up to case; so
-// the proper-cased names are equal exactly when the names are equal apart
-// from the case of A-Z.
-bool SameRealName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool SameRealName(std::string_view a, std::string_view b) { return ProperCase(a) == ProperCase(b); }
 
 DoorUserRec NewDoorUser(const HostUserRec& host_user, uint16_t host_user_number,
                         const SetupRec& setup) {

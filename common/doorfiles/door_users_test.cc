@@ -84,7 +84,7 @@ TEST_F(DoorUsersTest, FirstCallerOfAMissingFileBecomesRecordZeroWithTheDefaults)
 }
 
 TEST_F(DoorUsersTest, LookupIgnoresTheCaseOfAsciiLettersOnly) {
-  const std::string high(36, '\x8E');       // 36 bytes of a code-page letter, A umlaut
+  const std::string high(36, '\x8E');        // 36 bytes of a code-page letter, A umlaut
   const std::string high_lower(36, '\x84');  // its lower-case form: not the same name
   const std::string long_name(40, 'x');      // a host name longer than the field
   WriteUsers({Named("Mary Smith"), Named("John Q Public"), Named("john q public"), Named(""),
@@ -169,8 +169,8 @@ TEST_F(DoorUsersTest, SaveWritesOnlyTheCallersRecordWhole) {
   users.CloseUsers();
 
   mine.Set(DoorUserRec::Keyword(9), "QWK");
-  EXPECT_EQ(Contents(), std::string(other.view()) + std::string(mine.view()) +
-                            std::string(other.view()));
+  EXPECT_EQ(Contents(),
+            std::string(other.view()) + std::string(mine.view()) + std::string(other.view()));
 }
 
 TEST_F(DoorUsersTest, UnopenableFileIsUnrecoverable) {
@@ -196,7 +196,9 @@ class DoorUsersConcurrency : public DoorUsersTest, public ::testing::WithParamIn
  protected:
   static constexpr int kCallersPerNode = 150;
 
-  static std::string CallerName(char node, int k) { return std::string(1, node) + std::to_string(k); }
+  static std::string CallerName(char node, int k) {
+    return std::string(1, node) + std::to_string(k);
+  }
   static int32_t CallerStamp(char node, int k) { return node * 1000 + k; }
 
   // One session per caller: look up, create, stamp with his own value.
@@ -249,8 +251,8 @@ TEST_P(DoorUsersConcurrency, NewCallersOnTwoNodesNeverShareARecord) {
   for (size_t at = DoorUserRec::kSize; at < contents.size(); at += DoorUserRec::kSize) {
     DoorUserRec rec(std::string_view(contents).substr(at, DoorUserRec::kSize));
     if (rec.Get(DoorUserRec::UserName) != "H") continue;  // a completed partial record
-    EXPECT_TRUE(stamps.emplace(rec.Get(DoorUserRec::RealName), rec.Get(DoorUserRec::LastVisit))
-                    .second);
+    EXPECT_TRUE(
+        stamps.emplace(rec.Get(DoorUserRec::RealName), rec.Get(DoorUserRec::LastVisit)).second);
   }
   ASSERT_EQ(stamps.size(), 2u * kCallersPerNode);
   for (char node : {'A', 'B'}) {

@@ -6,6 +6,7 @@
 #include "common/host/msg_base_list.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
+#include "common/util/text.h"
 
 namespace ks {
 namespace {
@@ -25,11 +26,6 @@ int ExtendToUser(const platform::DriveMap& drives, const std::string& name, uint
   int error = AppendOnRecordBoundary(appender, HostScanRec::kSize, fresh, &first);
   int close_error = appender.Close();
   return error != 0 ? error : close_error;
-}
-
-// part x 100 / whole, rounded to the nearest whole number, halves up.
-int Percent(uint64_t part, uint64_t whole) {
-  return static_cast<int>((part * 200 + whole) / (whole * 2));
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ std::vector<uint16_t> LoadHostSelection(const platform::DriveMap& drives,
   int shown = 0;
   MsgBaseRec base;
   for (uint64_t i = 0; i < count; ++i) {
-    const int p = Percent(i + 1, count);
+    const int p = Percent(static_cast<int32_t>(i + 1), static_cast<int32_t>(count));
     if (p % 5 == 0 && p != shown) {
       progress(p);
       shown = p;

@@ -52,6 +52,10 @@ DriveMap DriveMap::Parse(std::string_view setting) {
     size_t comma = setting.find(',', start);
     if (comma == std::string_view::npos) comma = setting.size();
     std::string_view entry = setting.substr(start, comma - start);
+    // Blanks around an entry ("C=/x, D=/y") are the sysop's typing, not part
+    // of it.
+    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+    while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
     if (entry.size() >= 3 && entry[1] == '=') {
       std::string value(entry.substr(2));
       if (entry[0] == '*') {
@@ -87,9 +91,11 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
   std::string rest;
   std::string base;  // native directory the rest is relative to
   if (!name.empty() && name[0] == '/') {
-    return {std::string(name), 0};
-  }
-  if (name.size() >= 2 && name[1] == ':' &&
+    // Already native. Directories from the records are still joined to names
+    // with a backslash ("/srv/ks/temp/" + "1" + "\"), which becomes "/" here
+    // like any other.
+    rest = std::string(name);
+  } else if (name.size() >= 2 && name[1] == ':' &&
       std::isalpha(static_cast<unsigned char>(name[0]))) {
     auto root = drives.Root(name[0]);
     if (!root) return {"", 3};  // DOS: "Path not found"

@@ -5,7 +5,8 @@
 // the moment a file is opened, searched or run:
 //   X:\...   drive X through the drive map (KOVASEND_DRIVES, "C=/srv/bbs/c")
 //   \...     the root of the default drive (C unless the map names "*=X")
-//   /...     already a native name, used as it is
+//   /...     already a native name (backslashes joined to it still
+//            become "/")
 //   other    relative to the current directory
 // Every backslash becomes "/". A component that does not exist exactly as
 // written is looked up case-insensitively in its directory; a name that is

@@ -84,11 +84,14 @@ TEST_F(ToNativeTest, DosNamesBecomeNativeNames) {
   }
 }
 
-TEST_F(ToNativeTest, NativeNamesAreUsedAsTheyAre) {
-  std::string native = c_ + "rg/data/users.dat";
+TEST_F(ToNativeTest, NativeNamesKeepTheirSpellingWhereItExists) {
+  std::string native = c_ + "RG/DATA/USERS.DAT";
   EXPECT_EQ(ToNative(drives_, native).path, native);
-  EXPECT_EQ(ToNative(drives_, "/no\\such/Place").path, "/no\\such/Place");
-  EXPECT_EQ(ToNative(DriveMap(), "/srv/x").error, 0);
+  EXPECT_EQ(ToNative(DriveMap(), native).error, 0);  // no drive map needed
+  EXPECT_EQ(ToNative(drives_, "/no/such/Place").path, "/no/such/Place");
+  // A native directory from a record joined to a name with a backslash.
+  EXPECT_EQ(ToNative(drives_, c_ + "RG/DATA\\USERS.DAT").path, native);
+  EXPECT_EQ(ToNative(drives_, "/no\\such\\Place").path, "/no/such/Place");
 }
 
 TEST_F(ToNativeTest, ADriveWithoutMappingIsPathNotFound) {

@@ -19,13 +19,16 @@
 #include "common/platform/dos_path.h"
 #include "common/util/local_screen.h"
 #include "common/util/record_file.h"
+#include "door/session/activity_log.h"
 #include "door/session/startup_state.h"
 #include "door/terminal/door_sys.h"
+#include "door/terminal/local_keyboard.h"
+#include "door/terminal/terminal.h"
 
 namespace ks {
 
 struct Session {
-  explicit Session(platform::Clock& clock_in) : clock(clock_in) {}
+  explicit Session(platform::Clock& clock_in) : clock(clock_in), log(setup, drives, clock_in) {}
 
   platform::Clock& clock;
   platform::DriveMap drives;
@@ -39,9 +42,17 @@ struct Session {
   HostUserRec host_user;
   ColorSchemeRec color_scheme;
   HostStringsRec host_strings;
-  HostNodeRec host_node;
   RecordFile message_bases{272};  // MBASES.DAT, open for the whole session
   DoorSys door_sys;
+  HostNodeRec host_node;
+
+  // The terminal layer, made once the console is settled (after DOOR.SYS).
+  std::unique_ptr<LocalKeyboard> keyboard;
+  std::unique_ptr<Terminal> terminal;
+  ActivityLog log;
+
+  // Writes a line to the activity log (nothing while it is not open).
+  void Log(char marker, std::string_view text) { log.LogLine(marker, text); }
 
   // Shows the local screen on `console` from now on.
   void UseConsole(std::unique_ptr<platform::Console> next);

@@ -24,7 +24,13 @@ int ShutDown(Session& session, int exit_code, const DosFailure* failure) {
                            failure->where().Text() + "): |03" + ErrorText(failure->number()) +
                            "\r\n");
     screen.SetAttribute(7);
+    session.Log('!', " CRITICAL ERROR at " + failure->where().Text() + " - " +
+                         ErrorText(failure->number()));
+    session.Log('!', " Program execution halted.");
   }
+  session.Log('~', " Exiting with errorlevel " + std::to_string(exit_code));
+  // Whether the visit reached the sysop's log file changes nothing now.
+  if (session.log.LogOpen()) session.log.CloseAndAppendLog();
   if (state.MessagesPosted) {
     state.MessagesPosted = false;
     // The semaphore tells the BBS to rescan its bases; failing to make it

@@ -87,7 +87,6 @@ void StartDoor(Session& session) {
   session.screen.SetAttribute(7);
   state.ClosingBox = true;
   state.ShareLoaded = true;
-  state.LogOpen = false;
 
   // Step 4: SETUP.KS.
   std::string setup_dir = SetupDirectory(session.drives, platform::GetSetting("KOVASEND"),

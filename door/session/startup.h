@@ -25,6 +25,16 @@ void StartDoor(Session& session);
 std::string SetupDirectory(const platform::DriveMap& drives, const std::string& kovasend,
                            const std::string& program_dir);
 
+// The start-up steps after DOOR.SYS: the terminal layer with the caller's
+// names and emulation, the line and status line, the handlers, the node
+// record, the node's work directory and the activity log.
+void OpenSession(Session& session);
+
+// The start-up steps after DOOR.SYS: the terminal layer with the caller's
+// names and emulation, the line and status line, the handlers, the node
+// record, the node's work directory and the activity log.
+void OpenSession(Session& session);
+
 // Takes the /D and /U options from the arguments after the second.
 void TakeOptions(Session& session);
 

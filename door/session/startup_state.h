@@ -1,5 +1,6 @@
 // Process-wide start-up state, set while the door starts and read by the
-// rest of the session.
+// rest of the session. Whether the activity log is open is the log's own
+// state (ActivityLog::LogOpen).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@ struct StartupState {
   std::string NodeWorkDir;     // TempPath + node number + "\"
   bool AutoDownload = false;   // option /D
   bool AutoUpload = false;     // option /U
-  bool LogOpen = false;        // TEMPLOG.<node> is open
   bool ClosingBox = true;      // draw the closing credits box at exit
   bool MessagesPosted = false; // create SCANMSGS.SEM at exit
 };

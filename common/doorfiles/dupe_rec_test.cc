@@ -1,0 +1,68 @@
+#include "common/doorfiles/dupe_rec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ks {
+namespace {
+
+using H = MsgHeaderRec;
+using P = MsgPartyRec;
+
+// The header a tosser has filled: John Smith to Jane Doe at 2:250/10.3.
+MsgHeaderRec Header(std::string_view from = "John Smith") {
+  MsgHeaderRec header;
+  header.Set(H::InSender(P::ShownName), from);
+  header.Set(H::InSender(P::RealName), "Unused Real Name");
+  header.Set(H::InRecipient(P::ShownName), "Jane Doe");
+  header.Set(H::InRecipient(P::Zone), 2);
+  header.Set(H::InRecipient(P::Net), 250);
+  header.Set(H::InRecipient(P::Node), 10);
+  header.Set(H::InRecipient(P::Point), 3);
+  header.Set(H::Subject, "Re: hello");
+  header.Set(H::PostedAt, 946684800);  // 386D4380h
+  return header;
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// Hashes: "John Smith" F9h, "Jane Doe" B7h, "Re: hello" DDh, "GENERAL" A1h.
+TEST(DupeRecTest, RecordsOfBothKindsHoldTheirExactBytes) {
+  const std::string common_tail = "80436D38" "0200FA000A000300";
+  EXPECT_EQ(Hex(BlueWaveDupeRec(Header(), "GENERAL", "\x05Hello\x05world").view()),
+            "F9F9F9F9" "B7B7B7B7" "DDDDDDDD" "A1A1A1A1" "BBF5B9AB" + common_tail +
+                "00" + std::string(24, 'F'));
+  EXPECT_EQ(Hex(QwkDupeRec(Header(), 7).view()),
+            "F9F9F9F9" "B7B7B7B7" "DDDDDDDD" "07000000" "00000000" + common_tail +
+                "03515743" + std::string(18, 'F'));
+}
+
+TEST(DupeRecTest, KeyIsTheFirst32Bytes) {
+  const DupeRec qwk = QwkDupeRec(Header(), 0);
+  EXPECT_EQ(qwk.Key(), qwk.view().substr(0, 32));
+
+  // A QWK and a Blue Wave reply with the same header differ in AreaKey and
+  // BodyCrc.
+  EXPECT_NE(BlueWaveDupeRec(Header(), "GENERAL", "").Key(), QwkDupeRec(Header(), 7).Key());
+
+  // "User 182" shares the low hash byte with "John Smith": equal fingerprints.
+  EXPECT_EQ(QwkDupeRec(Header("User 182"), 7).Key(), QwkDupeRec(Header(), 7).Key());
+  EXPECT_NE(QwkDupeRec(Header("User 183"), 7).Key(), QwkDupeRec(Header(), 7).Key());
+
+  // Source is not part of the key.
+  DupeRec other = qwk;
+  other.Set(DupeRec::Source, "ELSEWHERE");
+  EXPECT_EQ(other.Key(), qwk.Key());
+}
+
+}  // namespace
+}  // namespace ks

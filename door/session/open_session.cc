@@ -1,0 +1,85 @@
+// Start-up after DOOR.SYS: from the caller's names to the activity log.
+#include "common/host/host_load.h"
+#include "common/platform/directory.h"
+#include "common/platform/line.h"
+#include "common/platform/system_info.h"
+#include "door/session/session_end.h"
+#include "door/session/startup.h"
+
+namespace ks {
+
+namespace {
+
+// The console once DOOR.SYS is read: KOVASEND_CONSOLE keeps the one it named;
+// without it a local session shows the screen on standard input and output,
+// and a remote session whose line is standard input and output has none.
+void SettleConsole(Session& session, bool local, const std::string& line_setting) {
+  if (platform::GetSetting("KOVASEND_CONSOLE").empty()) {
+    bool line_on_stdio =
+        line_setting.empty() || line_setting == "stdio" || line_setting == "telnet";
+    session.UseConsole(platform::Console::Open("", local || !line_on_stdio));
+  }
+  session.keyboard = std::make_unique<ConsoleKeyboard>(*session.console);
+}
+
+TerminalEmulation EmulationOf(const HostUserRec& user) {
+  uint8_t flags = user.Get(HostUserRec::Flags2);
+  if (flags & HostUserRec::kAvatar) return TerminalEmulation::kAvatar;
+  if (flags & HostUserRec::kAnsi) return TerminalEmulation::kAnsi;
+  return TerminalEmulation::kNone;
+}
+
+}  // namespace
+
+void OpenSession(Session& session) {
+  StartupState& state = session.state;
+  const DoorSys& door_sys = session.door_sys;
+  bool local = door_sys.line_speed == 0;
+  std::string line_setting = platform::GetSetting("KOVASEND_LINE");
+  SettleConsole(session, local, line_setting);
+  session.terminal =
+      std::make_unique<Terminal>(session.screen, session.clock, session.keyboard.get());
+  Terminal& terminal = *session.terminal;
+  terminal.SetRecords({&session.host_user, &session.host_config, &session.host_strings,
+                       &session.color_scheme, &session.setup, &session.drives});
+  terminal.ApplyDoorSys(door_sys);
+
+  // Step 11: the host user record decides the names and the emulation.
+  const HostUserRec& user = session.host_user;
+  terminal.SetCallerNames(user.Get(HostUserRec::Name).substr(0, 35),
+                          user.Get(HostUserRec::RealName).substr(0, 35));
+  terminal.state().Emulation = EmulationOf(user);
+
+  // Step 12: the caller's line and the status line.
+  std::unique_ptr<platform::Line> line;
+  if (!local) {
+    platform::LineResult opened = platform::OpenLine(line_setting, door_sys.line_speed);
+    if (!opened.line) FatalError(session, "Unable to initialize FOSSIL driver", 250);
+    line = std::move(opened.line);
+  }
+  if (!terminal.OpenLine(std::move(line), kScreenRows))
+    FatalError(session, "Unable to initialize FOSSIL driver", 250);
+
+  // Step 13: the door's handlers and the inactivity limit.
+  terminal.handlers().CarrierLost = [&session] { CarrierLostHandler(session); };
+  terminal.handlers().Inactivity = [&session] { InactivityHandler(session); };
+  terminal.state().IdleLimit =
+      static_cast<uint16_t>(session.setup.Get(SetupRec::InactivityMinutes) * 60);
+
+  // Step 14: the node record.
+  session.host_node = LoadHostNode(session.drives, session.host_config, state.NodeNumber);
+
+  // Step 15: the node's work directory. A failure to make it shows at the
+  // first file operation in it.
+  state.NodeWorkDir =
+      session.setup.Get(SetupRec::TempPath) + std::to_string(state.NodeNumber) + "\\";
+  if (!platform::DirectoryExists(session.drives, state.NodeWorkDir))
+    platform::MakeDirectory(session.drives, state.NodeWorkDir);
+
+  // Step 16: the activity log.
+  session.log.OpenLog({state.NodeNumber, state.ShareLoaded, platform::OperatingSystemName(),
+                       user.Get(HostUserRec::RealName), user.Get(HostUserRec::Name),
+                       state.AutoUpload, state.AutoDownload});
+}
+
+}  // namespace ks

@@ -1,0 +1,46 @@
+#include "door/session/session_end.h"
+
+#include "common/platform/directory.h"
+
+namespace ks {
+
+void CarrierLostHandler(Session& session) {
+  session.Log('?', " Carrier lost!");
+  session.terminal->LostCarrierEnd();
+}
+
+void InactivityHandler(Session& session) {
+  Terminal& terminal = *session.terminal;
+  terminal.SetColor(12);
+  terminal.WriteLines("\r\n* Keyboard inactivity timeout!");
+  if (session.setup.Get(SetupRec::TimeoutAction) != 0) {
+    session.Log('?', " User timeout!");
+  } else {
+    session.Log('?', " User timeout!  Hanging up.");
+    HangUp(session);
+  }
+  terminal.EndDoor();
+}
+
+void HangUp(Session& session) {
+  Terminal& terminal = *session.terminal;
+  terminal.SetCarrierWatch(false);
+  terminal.SetDtr(false);
+  session.clock.SleepMs(1000);
+  terminal.SetDtr(true);
+  session.clock.SleepMs(1000);
+  terminal.SetCarrierWatch(true);
+}
+
+void ClearWorkDirectory(Session& session) {
+  std::string temp_path = session.setup.Get(SetupRec::TempPath);
+  std::string node = std::to_string(session.state.NodeNumber);
+  session.Log('=', " Clearing temp directory \"" + temp_path + node + "\\*.*\"");
+  for (const platform::FoundFile& file :
+       platform::FindFiles(session.drives, session.state.NodeWorkDir + "*.*")) {
+    // A file that cannot be deleted is left for the next visit's clearing.
+    platform::DeleteFile(session.drives, file.native_path);
+  }
+}
+
+}  // namespace ks
