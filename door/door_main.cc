@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/platform/directory.h"
+#include "door/session/main_menu.h"
 #include "door/session/program_end.h"
 #include "door/session/session.h"
 #include "door/session/session_end.h"
@@ -38,6 +39,7 @@ int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
   try {
     StartDoor(session);
     OpenSession(session);
+    RunMainMenu(session, MenuActions{});
     EndSession(session);
   } catch (const ProgramEnd& end) {
     return ShutDown(session, end.exit_code, nullptr);

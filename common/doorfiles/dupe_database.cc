@@ -60,6 +60,7 @@ bool DupeDatabase::CheckAndAdd(const DupeRec& record) {
     keys_.clear();
     loaded_ = 0;
   }
+  if (loaded_ == 0) keys_.reserve(count);
   ReadUpTo(count, key);
   if (keys_.contains(key)) return true;
 

@@ -30,7 +30,7 @@ struct DupeRec : Record {
   // Blue Wave: text hash of the upload record's area tag. QWK: the conference
   // (base number) the reply is addressed to, zero-extended; 0 for e-mail.
   static constexpr LongField AreaKey{12};
-  static constexpr LongField BodyCrc{16};  // Blue Wave: TextBlockCrc of the text; QWK: 0
+  static constexpr LongField BodyCrc{16};      // Blue Wave: TextBlockCrc of the text; QWK: 0
   static constexpr LongField PostedAt{20};     // the header's PostedAt
   static constexpr WordField DestAddress{24};  // 4 words: recipient's zone net node point
   static constexpr StrField Source{32, 12};    // "QWK", or empty for Blue Wave

@@ -44,6 +44,9 @@ class Console : public ScreenView {
   bool KeysEnded() const { return (key_fd_ < 0 || key_eof_) && keys_.empty(); }
   // The descriptor keys are read from, or -1: for waiting on it with others.
   int key_fd() const { return key_fd_; }
+  // The descriptor the screen goes to, or -1: what a program run on the
+  // console writes to.
+  int out_fd() const { return out_fd_; }
   // Reads what is waiting on the key descriptor into the key queue.
   void PumpKeys();
   // Gives the terminal back (cooked mode) and takes it again: around the

@@ -220,6 +220,8 @@ class StreamLine : public Line {
   }
 
   int poll_fd() const override { return carrier_ ? in_fd_ : -1; }
+  int program_input_fd() const override { return carrier_ ? in_fd_ : -1; }
+  int program_output_fd() const override { return carrier_ ? out_fd_ : -1; }
 
  protected:
   void Lose() { carrier_ = false; }

@@ -44,6 +44,11 @@ class Line {
   virtual void SetDtr(bool on) = 0;
   // The descriptor to wait on for input, or -1.
   virtual int poll_fd() const = 0;
+  // The descriptors a transfer program gets as its standard input and
+  // output, so that it talks to the caller directly; -1 once the line is
+  // gone.
+  virtual int program_input_fd() const = 0;
+  virtual int program_output_fd() const = 0;
 };
 
 struct LineResult {

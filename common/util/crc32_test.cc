@@ -23,7 +23,9 @@ TEST(Crc32Test, RegisterIsNeverInverted) {
 
 TEST(Crc32Test, TextHashRunsOverTheLengthByteAndKeepsTheLowByte) {
   uint32_t crc = crc32::kInitial;
-  for (char c : std::string("\x03" "abc")) crc = crc32::Update(static_cast<uint8_t>(c), crc);
+  for (char c : std::string("\x03"
+                            "abc"))
+    crc = crc32::Update(static_cast<uint8_t>(c), crc);
   EXPECT_EQ(crc, 0x066B17DDu);
 
   struct Case {

@@ -3,6 +3,7 @@
 #include "common/platform/directory.h"
 #include "common/platform/line.h"
 #include "common/platform/system_info.h"
+#include "door/session/local_keys.h"
 #include "door/session/session_end.h"
 #include "door/session/startup.h"
 
@@ -63,6 +64,7 @@ void OpenSession(Session& session) {
   // Step 13: the door's handlers and the inactivity limit.
   terminal.handlers().CarrierLost = [&session] { CarrierLostHandler(session); };
   terminal.handlers().Inactivity = [&session] { InactivityHandler(session); };
+  terminal.handlers().LocalKey = [&session](int key) { return LocalKeyHandler(session, key); };
   terminal.state().IdleLimit =
       static_cast<uint16_t>(session.setup.Get(SetupRec::InactivityMinutes) * 60);
 

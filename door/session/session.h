@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/doorfiles/area_selection.h"
+#include "common/doorfiles/door_users.h"
 #include "common/doorfiles/setup_rec.h"
 #include "common/host/color_scheme_rec.h"
 #include "common/host/host_config_rec.h"
@@ -51,8 +53,20 @@ struct Session {
   std::unique_ptr<Terminal> terminal;
   ActivityLog log;
 
+  // The caller's door record (USERS.KS) and area selection, from the main
+  // menu's opening on.
+  DoorUsers users;
+  AreaSelection areas;
+
   // Writes a line to the activity log (nothing while it is not open).
   void Log(char marker, std::string_view text) { log.LogLine(marker, text); }
+
+  // Whether the caller passes an access condition now.
+  bool Passes(std::string_view condition);
+  // Whether the caller may read a message base (its ReadCondition).
+  bool CanRead(const MsgBaseRec& base);
+  // The present time as seconds since 1970.
+  int32_t Now();
 
   // Shows the local screen on `console` from now on.
   void UseConsole(std::unique_ptr<platform::Console> next);

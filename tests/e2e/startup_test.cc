@@ -17,6 +17,10 @@ using fixture::PathStyle;
 using testing::RunOptions;
 using testing::RunResult;
 
+// The local sysop's keys that take a session that got through start-up past
+// the pause and out of the menu.
+constexpr char kLeaveAtOnce[] = "\rq";
+
 class StartupTest : public ::testing::Test {
  protected:
   RunResult RunDoor(const std::vector<std::string>& args) {
@@ -26,6 +30,7 @@ class StartupTest : public ::testing::Test {
     options.unset_env = {"KOVASEND_CONSOLE", "KOVASEND_LINE"};
     for (const auto& [name, value] : env_) options.env[name] = value;
     options.cwd = dir_.path();
+    options.input = kLeaveAtOnce;
     return testing::RunProgram(testing::BuiltProgram("kovasend"), options);
   }
   RunResult RunCaller() { return RunDoor(bbs_.DoorArguments()); }
@@ -158,6 +163,7 @@ TEST_F(StartupTest, DosPathsThroughTheDriveMap) {
   options.args = bbs.DoorArguments();
   for (const auto& [name, value] : bbs.Environment()) options.env[name] = value;
   options.unset_env = {"KOVASEND_CONSOLE", "KOVASEND_LINE"};
+  options.input = kLeaveAtOnce;
   RunResult result = testing::RunProgram(testing::BuiltProgram("kovasend"), options);
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output.find("Error"), std::string::npos) << result.output;

@@ -1,0 +1,59 @@
+// Writing MESSAGES.DAT (qwk_block.h) with large buffered writes.
+//
+// Messages are put together in memory and the file is written in pieces of
+// about a megabyte, always between two messages: a message's header block
+// gets its block count while the message is still in the buffer, so each
+// block is written once. Block numbers count every block put in so far,
+// written or still buffered. Every write failure is unrecoverable
+// (DosFailure).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/platform/dos_path.h"
+#include "common/platform/file.h"
+#include "door/qwk/qwk_block.h"
+
+namespace ks {
+
+class QwkMessagesFile {
+ public:
+  // Creates (or empties) the file; 0 or the DOS error.
+  int Create(const platform::DriveMap& drives, std::string_view name);
+  bool is_open() const { return file_.is_open(); }
+
+  // The number of the next block: the blocks put in so far.
+  uint32_t NextBlock() const { return blocks_; }
+
+  // Puts in one whole block (cut or zero-filled to 128 bytes).
+  void PutBlock(std::string_view block);
+
+  // A message: BeginMessage keeps the place of its header block (block P,
+  // returned); AddLine appends a line of its text and E3h; EndMessage sets
+  // the block count N in `header`, puts it in at block P with the
+  // zero-filled last text block, and returns N. The next message starts at
+  // block P + N.
+  uint32_t BeginMessage();
+  void AddLine(std::string_view line);
+  uint32_t EndMessage(QwkHeaderRec* header);
+
+  // Writes what is buffered (DosFailure on failure).
+  void Flush();
+  // Flushes and closes; 0 or the first DOS error, for callers that ignore
+  // failures. Nothing happens when the file is not open.
+  int Close();
+
+ private:
+  void FlushWhenFull();
+
+  platform::File file_;
+  std::string buffer_;        // the blocks from written_ on
+  uint64_t written_ = 0;      // bytes in the file
+  uint32_t blocks_ = 0;       // blocks put in, buffered or written
+  size_t message_start_ = 0;  // buffer position of the open message's header
+  bool in_message_ = false;
+};
+
+}  // namespace ks

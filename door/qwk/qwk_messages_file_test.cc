@@ -1,0 +1,107 @@
+#include "door/qwk/qwk_messages_file.h"
+
+#include <gtest/gtest.h>
+
+#include "common/platform/file.h"
+#include "tests/fixture/message_fixture.h"
+#include "tests/fixture/temp_dir.h"
+
+namespace ks {
+namespace {
+
+class QwkMessagesFileTest : public ::testing::Test {
+ protected:
+  QwkMessagesFileTest() { EXPECT_EQ(file_.Create(drives_, Name()), 0); }
+
+  std::string Name() const { return dir_.path() + "MESSAGES.DAT"; }
+  std::string Contents() {
+    std::string contents;
+    EXPECT_EQ(platform::ReadWholeFile(drives_, Name(), &contents), 0);
+    return contents;
+  }
+  // A message of `lines`; its block count.
+  uint32_t Put(const std::vector<std::string>& lines) {
+    file_.BeginMessage();
+    for (const std::string& line : lines) file_.AddLine(line);
+    QwkHeaderRec header = QwkHeaderOf(fixture::HeaderOf({}), '-', 1, 1);
+    return file_.EndMessage(&header);
+  }
+  std::string Block(const std::string& contents, size_t n) {
+    return contents.substr(n * kQwkBlockSize, kQwkBlockSize);
+  }
+
+  fixture::TempDir dir_;
+  platform::DriveMap drives_;
+  QwkMessagesFile file_;
+};
+
+TEST_F(QwkMessagesFileTest, LineOf254CharactersTakesTwoTextBlocks) {
+  EXPECT_EQ(Put({std::string(254, 'x')}), 3u);
+  ASSERT_EQ(file_.Close(), 0);
+  const std::string contents = Contents();
+  ASSERT_EQ(contents.size(), 3 * kQwkBlockSize);
+  EXPECT_EQ(QwkHeaderRec(Block(contents, 0)).Get(QwkHeaderRec::BlockCount), "3     ");
+  EXPECT_EQ(Block(contents, 1), std::string(128, 'x'));
+  EXPECT_EQ(Block(contents, 2), std::string(126, 'x') + "\xE3" + std::string(1, '\0'));
+}
+
+TEST_F(QwkMessagesFileTest, TextOfExactly128BytesIsFollowedByAZeroBlock) {
+  EXPECT_EQ(Put({std::string(60, 'a'), std::string(66, 'b')}), 3u);
+  ASSERT_EQ(file_.Close(), 0);
+  const std::string contents = Contents();
+  ASSERT_EQ(contents.size(), 3 * kQwkBlockSize);
+  EXPECT_EQ(Block(contents, 1), std::string(60, 'a') + "\xE3" + std::string(66, 'b') + "\xE3");
+  EXPECT_EQ(Block(contents, 2), std::string(128, '\0'));
+}
+
+TEST_F(QwkMessagesFileTest, NoTextIsTheHeaderAlone) {
+  EXPECT_EQ(Put({}), 1u);
+  // An empty line is still a line: its E3h needs a block.
+  EXPECT_EQ(Put({""}), 2u);
+  ASSERT_EQ(file_.Close(), 0);
+  const std::string contents = Contents();
+  ASSERT_EQ(contents.size(), 3 * kQwkBlockSize);
+  EXPECT_EQ(QwkHeaderRec(Block(contents, 0)).Get(QwkHeaderRec::BlockCount), "1     ");
+  EXPECT_EQ(QwkHeaderRec(Block(contents, 1)).Get(QwkHeaderRec::BlockCount), "2     ");
+  EXPECT_EQ(Block(contents, 2), "\xE3" + std::string(127, '\0'));
+}
+
+TEST_F(QwkMessagesFileTest, BlockNumbersRunOnAcrossBufferedWrites) {
+  file_.PutBlock("producer");
+  // Enough messages for several flushes; each one's header carries its own
+  // block count wherever the buffer was cut.
+  std::vector<uint32_t> starts, counts;
+  for (int m = 0; m < 5000; ++m) {
+    starts.push_back(file_.NextBlock());
+    file_.BeginMessage();
+    for (int line = 0; line < m % 7; ++line) file_.AddLine(std::string(40 + m % 90, 'q'));
+    QwkHeaderRec header = QwkHeaderOf(fixture::HeaderOf({}), '-', static_cast<uint32_t>(m + 1), 5);
+    counts.push_back(file_.EndMessage(&header));
+  }
+  const uint32_t total = file_.NextBlock();
+  ASSERT_EQ(file_.Close(), 0);
+  const std::string contents = Contents();
+  ASSERT_EQ(contents.size(), size_t{total} * kQwkBlockSize);
+  EXPECT_EQ(Block(contents, 0), "producer" + std::string(120, '\0'));
+  for (size_t m = 0; m < starts.size(); ++m) {
+    QwkHeaderRec header(Block(contents, starts[m]));
+    ASSERT_EQ(header.Get(QwkHeaderRec::Number),
+              std::to_string(m + 1) + std::string(7 - std::to_string(m + 1).size(), ' '));
+    ASSERT_EQ(header.Get(QwkHeaderRec::BlockCount).substr(0, std::to_string(counts[m]).size()),
+              std::to_string(counts[m]));
+    if (m + 1 < starts.size()) {
+      ASSERT_EQ(starts[m] + counts[m], starts[m + 1]);
+    }
+  }
+}
+
+TEST_F(QwkMessagesFileTest, AnUnfinishedMessageIsNotWritten) {
+  Put({"one"});
+  file_.BeginMessage();
+  file_.AddLine("cut off");
+  ASSERT_EQ(file_.Close(), 0);
+  EXPECT_EQ(Contents().size(), 2 * kQwkBlockSize);
+}
+
+}  // namespace
+}  // namespace ks

@@ -1,0 +1,83 @@
+// Reading the replies of a QWK reply file (<packet name>.MSG) from its bytes.
+//
+// The reader posts nothing and touches no file: it walks the 128-byte blocks
+// (qwk_reply_header_rec.h) and yields one reply at a time, with its header
+// fields and its text lines, or says why the file cannot be read further.
+// Only whole blocks count; bytes after the last whole block are filling.
+//
+// Every byte comes from the caller's reader program, so nothing is trusted:
+//   - Texts of the header (To, From, Subject) lose their control bytes
+//     (below 32, and 127) and then their trailing blanks.
+//   - The block count must be a decimal number of at least 1 (blanks and NUL
+//     bytes around it are padding). A header whose count is not, or whose
+//     reply would run past the last whole block, ends the file: Next answers
+//     with the error, and with kEnd from then on.
+//   - The text blocks hold lines ended by the byte E3h, which is not part of
+//     a line; what follows the last E3h is filling and dropped. A line
+//     longer than a stored line (255 characters) is split into lines of at
+//     most 255, so no text is lost.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/qwk/qwk_reply_header_rec.h"
+
+namespace ks {
+
+struct QwkReply {
+  uint64_t block = 0;        // the header's block number
+  uint32_t block_count = 0;  // blocks of the reply, header included
+  char status = ' ';         // the header's status character
+  std::string to;            // recipient, as typed
+  std::string from;          // sender, as typed
+  std::string subject;
+  uint16_t conference = 0;  // the header's 16-bit conference: 0 = e-mail
+  // The conference as the ASCII number field gives it, when that field
+  // holds a number from 1 to 65535; readers that leave the 16-bit field 0
+  // write the conference here.
+  std::optional<uint16_t> number_field;
+  std::vector<std::string> lines;  // the text, each at most 255 characters
+
+  // The reader marked the reply private (status "*" or "+").
+  bool MarkedPrivate() const { return status == '*' || status == '+'; }
+};
+
+enum class QwkReadResult {
+  kReply,          // `*reply` holds the next reply
+  kEnd,            // no more blocks
+  kBadBlockCount,  // the header's block count is not a number of at least 1
+  kPastEnd,        // the reply's blocks run past the end of the file
+};
+
+// A header text field as the door uses it: control bytes dropped, then
+// trailing blanks removed.
+std::string QwkFieldText(std::string_view bytes);
+
+class QwkReplyReader {
+ public:
+  // `file` is the whole reply file; it must outlive the reader.
+  explicit QwkReplyReader(std::string_view file) : file_(file) {}
+
+  // The number of whole blocks in the file, block 0 included.
+  uint64_t BlockCount() const { return file_.size() / kQwkBlockSize; }
+  // Whether the file holds more than the reader's header block.
+  bool HasReplies() const { return BlockCount() > 1; }
+
+  // Reads the reply whose header is the next block. On an error only
+  // `reply->block` (and, for kPastEnd, `reply->block_count`) is set.
+  QwkReadResult Next(QwkReply* reply);
+
+ private:
+  std::string_view file_;
+  uint64_t next_block_ = 1;
+  bool ended_ = false;
+};
+
+// Splits the text blocks of a reply into its lines.
+std::vector<std::string> SplitQwkText(std::string_view text);
+
+}  // namespace ks

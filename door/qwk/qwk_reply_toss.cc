@@ -1,0 +1,280 @@
+#include "door/qwk/qwk_reply_toss.h"
+
+#include <optional>
+#include <string_view>
+
+#include "common/doorfiles/dupe_database.h"
+#include "common/doorfiles/dupe_rec.h"
+#include "common/host/host_lookup.h"
+#include "common/host/host_update.h"
+#include "common/host/msg_append.h"
+#include "common/host/msg_base_list.h"
+#include "common/host/msg_trailer.h"
+#include "common/platform/file.h"
+#include "common/util/date_time.h"
+#include "common/util/failure.h"
+#include "common/util/text.h"
+#include "door/qwk/qwk_reply_reader.h"
+#include "door/qwk/qwk_reply_sender.h"
+
+namespace ks {
+
+namespace {
+
+constexpr char kPostLog = '+';
+constexpr char kErrorLog = '!';
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+class QwkToss {
+ public:
+  explicit QwkToss(Session& session)
+      : session_(session),
+        terminal_(*session.terminal),
+        dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)) {}
+
+  void Run(QwkReplyReader& reader);
+
+ private:
+  void ShowBanner();
+  void Handle(const QwkReply& reply);
+  void PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base);
+  void PostEmail(const QwkReply& reply);
+  bool MayPostInBase(const MsgBaseRec& base);
+  bool MaySendEmail();
+  void ShowUnknownBase();
+  // Builds the rest of the header from the reply and checks for a duplicate;
+  // true when the reply may be posted.
+  bool Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header);
+  NewMessage Message(const MsgHeaderRec& header, const QwkReply& reply) const;
+  void LogPosted(const PostedMessage& posted, std::string_view stem);
+  void ShowRow(std::string_view stem, const MsgHeaderRec& header);
+  void StopAt(QwkReadResult result, const QwkReply& reply);
+  // Text from the packet: written as it is, never read for colour codes.
+  void WritePacketText(std::string_view text) { terminal_.WriteText(text); }
+
+  Session& session_;
+  Terminal& terminal_;
+  DupeDatabase dupes_;
+  PostedCounts counts_;
+};
+
+void QwkToss::Run(QwkReplyReader& reader) {
+  terminal_.SuspendIdle();
+  ShowBanner();
+  QwkReply reply;
+  for (QwkReadResult result = reader.Next(&reply); result != QwkReadResult::kEnd;
+       result = reader.Next(&reply)) {
+    if (result != QwkReadResult::kReply) {
+      StopAt(result, reply);
+      break;
+    }
+    Handle(reply);
+  }
+  dupes_.Close();
+  terminal_.WriteText("\r\n");
+  BumpUserCounters(session_.drives, session_.setup, session_.state.UserNumber, counts_,
+                   &session_.host_config, &session_.host_user);
+  if (counts_.posts + counts_.emails > 0) session_.state.MessagesPosted = true;
+  terminal_.ResumeIdle();
+  if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
+
+void QwkToss::ShowBanner() {
+  terminal_.WritePiped("|16|09" + RepeatChar('\xDC', 79) + "|16\r\n");
+  terminal_.WritePiped("|17|11 Tossing your QWK reply packet into the message bases:" +
+                       RepeatChar(' ', 25) + "|16\r\n");
+  terminal_.WritePiped("|16|08" + RepeatChar('\xDF', 79) + "|16\r\n");
+  terminal_.WritePiped("\r\n");
+  terminal_.WritePiped("|16|11Base     From" + RepeatChar(' ', 17) + "To" + RepeatChar(' ', 19) +
+                       "Subject\r\n");
+  terminal_.WritePiped("|16|08" + RepeatChar('\xC4', 8) + " " + RepeatChar('\xC4', 20) + " " +
+                       RepeatChar('\xC4', 20) + " " + RepeatChar('\xC4', 28) + "\r\n");
+}
+
+void QwkToss::StopAt(QwkReadResult result, const QwkReply& reply) {
+  const std::string block = NumberText(static_cast<int32_t>(reply.block));
+  if (result == QwkReadResult::kBadBlockCount) {
+    terminal_.WritePiped("|12Error in message header; the rest of the packet is not tossed.\r\n");
+    session_.Log(kErrorLog,
+                 " Bad block count in QWK reply header at block " + block + "; toss ended");
+  } else {
+    terminal_.WritePiped("|12The reply packet is cut short; the rest of it is not tossed.\r\n");
+    session_.Log(kErrorLog, " QWK reply at block " + block + " claims " +
+                                NumberText(static_cast<int32_t>(reply.block_count)) +
+                                " blocks, past the end of the file; toss ended");
+  }
+}
+
+void QwkToss::Handle(const QwkReply& reply) {
+  MsgBaseRec base;
+  std::optional<uint64_t> r;
+  uint16_t conference = reply.conference;
+  if (conference != 0) {
+    r = FindBaseByNumber(session_.message_bases, conference, &base);
+  } else if (reply.number_field) {
+    r = FindBaseByNumber(session_.message_bases, *reply.number_field, &base);
+    if (r) conference = *reply.number_field;
+  }
+
+  if (conference == 0) {
+    if (MaySendEmail()) {
+      PostEmail(reply);
+    } else {
+      session_.Log(kPostLog, " E-mail to " + Quoted(PreparedText(reply.to)) +
+                                 " refused: no right to send e-mail");
+      ShowUnknownBase();
+    }
+  } else if (!r) {
+    session_.Log(kPostLog,
+                 " Reply to unknown message base " + NumberText(conference) + " passed over");
+    ShowUnknownBase();
+  } else if (!MayPostInBase(base)) {
+    session_.Log(kPostLog, " Reply to base " + Quoted(base.Get(MsgBaseRec::FileStem)) +
+                               " refused: no right to post");
+    ShowUnknownBase();
+  } else {
+    PostIntoBase(reply, *r, base);
+  }
+}
+
+bool QwkToss::MayPostInBase(const MsgBaseRec& base) {
+  if (!session_.Passes(base.Get(MsgBaseRec::ReadCondition))) return false;
+  if (!session_.Passes(base.Get(MsgBaseRec::PostCondition))) return false;
+  return (session_.host_user.Get(HostUserRec::Flags1) & HostUserRec::kNoPublicPost) == 0;
+}
+
+bool QwkToss::MaySendEmail() {
+  if (!session_.Passes(session_.host_config.Get(HostConfigRec::EmailPostCondition))) return false;
+  return (session_.host_user.Get(HostUserRec::Flags1) & HostUserRec::kNoEmail) == 0;
+}
+
+void QwkToss::ShowUnknownBase() {
+  terminal_.WritePiped("|12Unknown message base.\r\n");
+  DelayMs(session_.clock, 1000);
+}
+
+bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header) {
+  using H = MsgHeaderRec;
+  const std::string to = PreparedText(reply.to);
+  header->Set(H::InRecipient(MsgPartyRec::ShownName), to);
+  header->Set(H::InRecipient(MsgPartyRec::RealName), to);
+  header->Set(H::InRecipient(MsgPartyRec::LogonName), to);
+  header->Set(H::Subject, PreparedText(reply.subject));
+  const SecondsAndWeekday now = NowSecondsAndWeekday(session_.clock);
+  header->Set(H::PostedAt, now.seconds);
+  header->Set(H::WeekDay, static_cast<uint8_t>(now.weekday));
+  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference))) {
+    terminal_.WritePiped("|12Skipping duplicate message.\r\n");
+    session_.Log(kPostLog, " Skipped duplicate message");
+    return false;
+  }
+  return true;
+}
+
+NewMessage QwkToss::Message(const MsgHeaderRec& header, const QwkReply& reply) const {
+  return NewMessage{header, reply.lines, SignatureLine()};
+}
+
+void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
+  MsgHeaderRec header;
+  header.SetSender(QwkBaseSender(session_.host_user, base, reply.from));
+  if (reply.MarkedPrivate() && base.HasFlag(MsgBaseRec::kPrivateAllowed)) {
+    header.Set(MsgHeaderRec::StatusBits, MsgHeaderRec::kPrivate);
+  }
+  if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header)) return;
+  const MsgHost host{session_.drives, session_.host_config, session_.setup};
+  const PostedMessage posted =
+      AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
+  const std::string stem = base.Get(MsgBaseRec::FileStem);
+  LogPosted(posted, stem);
+  ShowRow(stem, posted.header);
+  ++counts_.posts;
+}
+
+void QwkToss::PostEmail(const QwkReply& reply) {
+  const bool any_name = session_.Passes(session_.setup.Get(SetupRec::EmailAnyNameAcs));
+  MsgHeaderRec header;
+  header.SetSender(QwkEmailSender(session_.host_user, session_.setup.Get(SetupRec::EmailNameMode),
+                                  any_name, reply.from));
+  const std::string to = PreparedText(reply.to);
+  const int user = LookupUserByName(session_.drives, session_.host_config, to);
+  if (user <= 0 || user > 0xFFFF) {
+    terminal_.WritePiped("|12");
+    WritePacketText("Unable to find user " + Quoted(to) + "!\r\n");
+    session_.Log(kPostLog, " Unable to find user " + Quoted(to) + "!");
+    DelayMs(session_.clock, 1000);
+    return;
+  }
+  const auto user_number = static_cast<uint16_t>(user);
+  header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber), user_number);
+  if (!Complete(reply, 0, &header)) return;
+  const MsgHost host{session_.drives, session_.host_config, session_.setup};
+  const PostedMessage posted = AppendEmail(host, Message(header, reply));
+  LogPosted(posted, "EMAIL");
+  ShowRow("EMAIL", posted.header);
+  BumpWaitingMail(session_.drives, session_.host_config, user_number);
+  ++counts_.emails;
+  if (user_number == 1) ++counts_.feedback;
+}
+
+void QwkToss::LogPosted(const PostedMessage& posted, std::string_view stem) {
+  const std::string to = posted.header.Get(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName));
+  session_.Log(kPostLog, " Message to " + Quoted(to) + " in base " + Quoted(stem));
+  if (posted.text_cut) session_.Log(kPostLog, " Message text too long; its end was left out");
+}
+
+void QwkToss::ShowRow(std::string_view stem, const MsgHeaderRec& header) {
+  using H = MsgHeaderRec;
+  terminal_.WritePiped("|15");
+  WritePacketText(PadRight(stem, 8) + " ");
+  terminal_.WritePiped("|07");
+  WritePacketText(PadRight(header.Get(H::InSender(MsgPartyRec::ShownName)), 20) + " ");
+  terminal_.WritePiped("|07");
+  WritePacketText(PadRight(header.Get(H::InRecipient(MsgPartyRec::ShownName)), 20) + " ");
+  terminal_.WritePiped("|07");
+  WritePacketText(PadRight(header.Get(H::Subject), 28) + "\r\n");
+}
+
+// A message about the whole packet, which the caller gets time to read.
+void ShowAndLog(Session& session, std::string_view shown, char marker, std::string_view logged) {
+  session.terminal->WritePiped(shown);
+  session.Log(marker, logged);
+  if (!session.state.AutoUpload) session.terminal->PauseKey();
+}
+
+}  // namespace
+
+std::string QwkReplyFileName(const Session& session) {
+  return session.state.NodeWorkDir + session.host_config.Get(HostConfigRec::QwkPacketName) + ".MSG";
+}
+
+void ProcessQwkReply(Session& session) {
+  if (!session.Passes(session.setup.Get(SetupRec::QwkAcs))) {
+    ShowAndLog(session, kQwkRepliesClosedText, kPostLog,
+               " QWK reply packet not tossed: no QWK access");
+    return;
+  }
+  TossQwkReplies(session);
+}
+
+void TossQwkReplies(Session& session) {
+  Terminal& terminal = *session.terminal;
+  terminal.SuspendIdle();
+  const std::string name = QwkReplyFileName(session);
+  std::string file;
+  const int error = platform::ReadWholeFile(session.drives, name, &file);
+  if (error == 2 || error == 3) {
+    terminal.ResumeIdle();
+    const std::string msg_name = session.host_config.Get(HostConfigRec::QwkPacketName) + ".MSG";
+    ShowAndLog(session, "|12Your reply packet holds no " + msg_name + ".\r\n", kErrorLog,
+               " QWK reply packet holds no " + msg_name + "; nothing tossed");
+    return;
+  }
+  CheckDos(error);
+  QwkReplyReader reader(file);
+  if (reader.HasReplies()) QwkToss(session).Run(reader);
+  terminal.ResumeIdle();
+}
+
+}  // namespace ks

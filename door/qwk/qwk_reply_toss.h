@@ -1,0 +1,53 @@
+// Tossing a QWK reply packet: posting the replies of NodeWorkDir +
+// QwkPacketName + ".MSG" into the message bases and the e-mail base.
+//
+// The file is read by QwkReplyReader (qwk_reply_reader.h); every reply is
+// then posted, refused or passed over, with one line on the screen each:
+//   - Conference 0 is e-mail to the user the index names for To. A header
+//     whose 16-bit conference is 0 while its ASCII number field names an
+//     existing base goes to that base (readers that fill only that field).
+//   - A base post needs the base's ReadCondition and PostCondition and
+//     restriction P clear; e-mail needs EmailPostCondition of RENEGADE.DAT
+//     and restriction E clear. A refused reply is shown as an unknown base
+//     ("Unknown message base."), the log tells the sysop why.
+//   - The sender is the caller (qwk_reply_sender.h); To and Subject are
+//     prepared (trailing blanks off, proper case). Every post is dated with
+//     the time it is tossed.
+//   - A reply the reader marked private is posted Private in a base that
+//     has PrivateAllowed, and publicly elsewhere; e-mail is private anyway.
+//   - A reply the duplicate database (DUPES.KS) knows is skipped.
+//   - A header whose block count is bad or runs past the end of the file
+//     ends the toss there, with a message and a log line; what was posted
+//     stays posted and is counted.
+// At the end the posts, e-mails and feedback (e-mails to user 1) go to
+// USERS.DAT, HISTORY.DAT and RENEGADE.DAT (BumpUserCounters), and
+// MessagesPosted is set when anything was posted. A file with no reply
+// block tosses nothing and touches no counter. A packet without the .MSG
+// file is the caller's mistake: shown and logged. Any other failure to read
+// it, and failures on the host's files, are unrecoverable (DosFailure).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/session/session.h"
+
+namespace ks {
+
+// NodeWorkDir + QwkPacketName + ".MSG".
+std::string QwkReplyFileName(const Session& session);
+
+// The upload session's entry for an unpacked QWK reply packet: tosses it
+// when the caller passes QwkAcs; otherwise shows kQwkRepliesClosedText,
+// logs (kind "+") " QWK reply packet not tossed: no QWK access", and
+// tosses nothing.
+void ProcessQwkReply(Session& session);
+
+// Tosses the reply file (see above); waits for a key at the end unless the
+// upload is automatic (/U).
+void TossQwkReplies(Session& session);
+
+inline constexpr std::string_view kQwkRepliesClosedText =
+    "|12Your access level does not allow you to upload QWK replies.\r\n";
+
+}  // namespace ks

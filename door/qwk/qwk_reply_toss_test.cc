@@ -1,0 +1,522 @@
+#include "door/qwk/qwk_reply_toss.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/doorfiles/dupe_rec.h"
+#include "common/host/history_rec.h"
+#include "common/host/msg_base_list.h"
+#include "common/host/msg_trailer.h"
+#include "common/platform/file.h"
+#include "common/util/failure.h"
+#include "common/util/record_file.h"
+#include "door/qwk/qwk_reply_test_packet.h"
+#include "door/terminal/terminal_rig.h"
+#include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/message_fixture.h"
+#include "tests/fixture/temp_dir.h"
+
+namespace ks {
+namespace {
+
+using fixture::BbsFixture;
+using Lines = std::vector<std::string>;
+using qwktest::ReplyFile;
+using qwktest::TestReply;
+using H = MsgHeaderRec;
+using P = MsgPartyRec;
+
+std::string ShownTo(const MsgHeaderRec& header) { return header.Get(H::InRecipient(P::ShownName)); }
+std::string ShownFrom(const MsgHeaderRec& header) { return header.Get(H::InSender(P::ShownName)); }
+
+// A BBS tree, its message bases and a local caller's session on fakes.
+class TossRig {
+ public:
+  TossRig() : bbs_(dir_.path()) {}
+
+  // Writes the tree, the bases and the reply file, and tosses it.
+  void Toss(const std::string& reply_file) {
+    Start();
+    WriteReplyFile(reply_file);
+    TossQwkReplies(session_);
+  }
+
+  void Start() {
+    bbs_.WriteAll();
+    for (const MsgBaseRec& base : bases_) fixture::AddMessageBase(bbs_.NativeDir("data"), base);
+    std::filesystem::create_directories(bbs_.NativeDir("temp") + "1");
+    session_.drives = bbs_.Drives();
+    session_.setup = bbs_.setup();
+    session_.host_config = bbs_.config();
+    session_.host_user = bbs_.user(BbsFixture::kCaller);
+    session_.state.UserNumber = BbsFixture::kCaller;
+    session_.state.NodeNumber = 1;
+    session_.state.NodeWorkDir = bbs_.RecordDir("temp") + "1/";
+    session_.state.AutoUpload = true;
+    CheckDos(OpenMessageBases(session_.drives, session_.host_config, &session_.message_bases));
+    session_.screen.SetView(&view_);
+    session_.terminal = std::make_unique<Terminal>(session_.screen, clock_, &keyboard_);
+    session_.terminal->state().SecondsLeft = 3600;
+    session_.terminal->OpenLine(nullptr, 0);
+    LogVisit visit;
+    visit.node_number = 1;
+    session_.log.OpenLog(visit);
+  }
+
+  void WriteReplyFile(const std::string& bytes) {
+    CheckDos(platform::WriteWholeFile(platform::DriveMap(),
+                                      bbs_.NativeDir("temp") + "1/KOVABBS.MSG", bytes));
+  }
+
+  std::vector<fixture::StoredMessage> Stored(std::string_view stem) {
+    return fixture::ReadMessages(bbs_.NativeDir("msgs"), stem);
+  }
+  template <typename Rec>
+  Rec DiskRecord(const std::string& path, uint64_t n) {
+    RecordFile file(Rec::kSize);
+    CheckDos(file.OpenNative(path, platform::OpenMode::kRead));
+    Rec record;
+    CheckDos(file.Read(n, &record));
+    return record;
+  }
+  HostUserRec DiskUser(uint16_t n) {
+    return DiskRecord<HostUserRec>(bbs_.NativeDir("data") + "USERS.DAT", n);
+  }
+  HistoryRec Today() {
+    return DiskRecord<HistoryRec>(bbs_.NativeDir("data") + "HISTORY.DAT",
+                                  bbs_.history().size() - 1);
+  }
+  int32_t PostCounter() {
+    return DiskRecord<HostConfigRec>(bbs_.NativeDir("bbs") + "RENEGADE.DAT", 0)
+        .Get(HostConfigRec::PostCounter);
+  }
+  MsgBaseRec DiskBase(uint64_t r) {
+    return DiskRecord<MsgBaseRec>(bbs_.NativeDir("data") + "MBASES.DAT", r);
+  }
+  std::string LogText() {
+    std::string text;
+    CheckDos(platform::ReadWholeFile(session_.drives, session_.log.TempLogName(1), &text));
+    return text;
+  }
+  const std::string& Screen() const { return view_.text(); }
+  static size_t Count(std::string_view text, std::string_view part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+      ++n;
+    return n;
+  }
+
+  fixture::TempDir dir_;
+  BbsFixture bbs_;
+  std::vector<MsgBaseRec> bases_ = {fixture::LocalBase("GENERAL", 1, "General"),
+                                    fixture::NetworkedBase("FIDONET", 2, "Fidonet Chat")};
+  fixture::FakeClock clock_;
+  fixture::FakeKeyboard keyboard_{&clock_};
+  fixture::TranscriptView view_;
+  Session session_{clock_};
+};
+
+class QwkTossTest : public ::testing::Test, protected TossRig {};
+
+TEST_F(QwkTossTest, EmailToTheSysopIsEmailAndFeedback) {
+  TestReply reply;
+  reply.conference = 0;
+  reply.to = "SYSOP";
+  reply.subject = "QUESTION";
+  reply.lines = {"Can I have more time?"};
+  const HostUserRec caller_before = bbs_.user(BbsFixture::kCaller);
+  const int sysop_mail = bbs_.user(BbsFixture::kSysop).Get(HostUserRec::WaitingMail);
+  const HistoryRec day_before = bbs_.history().back();
+  Toss(ReplyFile({reply}));
+
+  auto mail = Stored("EMAIL");
+  ASSERT_EQ(mail.size(), 1u);
+  const MsgHeaderRec& header = mail[0].header;
+  EXPECT_EQ(ShownTo(header), "Sysop");
+  EXPECT_EQ(header.Get(H::InRecipient(P::UserNumber)), BbsFixture::kSysop);
+  EXPECT_EQ(ShownFrom(header), "Johnny Public");
+  EXPECT_EQ(header.Get(H::Subject), "Question");
+  EXPECT_EQ(header.Get(H::StatusBits), 0);
+  EXPECT_EQ(header.Get(H::PostedAt), 946684800);
+  EXPECT_EQ(header.Get(H::WeekDay), 6);  // 1 January 2000 was a Saturday
+  EXPECT_EQ(mail[0].lines, (Lines{"Can I have more time?", SignatureLine()}));
+
+  EXPECT_EQ(DiskUser(BbsFixture::kSysop).Get(HostUserRec::WaitingMail), sysop_mail + 1);
+  const HostUserRec caller = DiskUser(BbsFixture::kCaller);
+  EXPECT_EQ(caller.Get(HostUserRec::EmailCount), caller_before.Get(HostUserRec::EmailCount) + 1);
+  EXPECT_EQ(caller.Get(HostUserRec::FeedbackCount),
+            caller_before.Get(HostUserRec::FeedbackCount) + 1);
+  EXPECT_EQ(caller.Get(HostUserRec::PostCount), caller_before.Get(HostUserRec::PostCount));
+  EXPECT_EQ(Today().Get(HistoryRec::Emails), day_before.Get(HistoryRec::Emails) + 1);
+  EXPECT_EQ(Today().Get(HistoryRec::Feedback), day_before.Get(HistoryRec::Feedback) + 1);
+  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter));
+  EXPECT_TRUE(session_.state.MessagesPosted);
+
+  EXPECT_NE(Screen().find("Tossing your QWK reply packet into the message bases:"),
+            std::string::npos);
+  EXPECT_NE(Screen().find("EMAIL    Johnny Public        Sysop                Question"),
+            std::string::npos);
+  EXPECT_NE(LogText().find(" Message to \"Sysop\" in base \"EMAIL\""), std::string::npos);
+}
+
+TEST_F(QwkTossTest, CountersOfPostsEmailsAndFeedbackReachAllThreeFiles) {
+  bbs_.setup().Set(SetupRec::PublicPostCredit, 5);
+  bbs_.setup().Set(SetupRec::EmailCredit, -2);
+  TestReply post, email, feedback;
+  post.subject = "ONE";
+  email.conference = feedback.conference = 0;
+  email.to = "mary smith";
+  feedback.to = "Sam Sysop";
+  TestReply other_post = post;
+  other_post.conference = 2;
+  const HostUserRec before = bbs_.user(BbsFixture::kCaller);
+  const HistoryRec day_before = bbs_.history().back();
+  const int mary_mail = bbs_.user(BbsFixture::kOtherUser).Get(HostUserRec::WaitingMail);
+  Toss(ReplyFile({post, email, other_post, feedback}));
+
+  EXPECT_EQ(Stored("GENERAL").size(), 1u);
+  EXPECT_EQ(Stored("FIDONET").size(), 1u);
+  ASSERT_EQ(Stored("EMAIL").size(), 2u);
+  EXPECT_EQ(Stored("EMAIL")[0].header.Get(H::InRecipient(P::UserNumber)), BbsFixture::kOtherUser);
+  EXPECT_EQ(DiskUser(BbsFixture::kOtherUser).Get(HostUserRec::WaitingMail), mary_mail + 1);
+
+  const HostUserRec after = DiskUser(BbsFixture::kCaller);
+  EXPECT_EQ(after.Get(HostUserRec::PostCount), before.Get(HostUserRec::PostCount) + 2);
+  EXPECT_EQ(after.Get(HostUserRec::EmailCount), before.Get(HostUserRec::EmailCount) + 2);
+  EXPECT_EQ(after.Get(HostUserRec::FeedbackCount), before.Get(HostUserRec::FeedbackCount) + 1);
+  EXPECT_EQ(after.Get(HostUserRec::Credit), before.Get(HostUserRec::Credit) + 2 * 5);
+  EXPECT_EQ(after.Get(HostUserRec::Debit), before.Get(HostUserRec::Debit) + 2 * 2);
+  EXPECT_EQ(Today().Get(HistoryRec::Posts), day_before.Get(HistoryRec::Posts) + 2);
+  EXPECT_EQ(Today().Get(HistoryRec::Emails), day_before.Get(HistoryRec::Emails) + 2);
+  EXPECT_EQ(Today().Get(HistoryRec::Feedback), day_before.Get(HistoryRec::Feedback) + 1);
+  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter) + 2);
+  // The session's records are the ones written.
+  EXPECT_EQ(session_.host_user, after);
+  EXPECT_EQ(session_.host_config.Get(HostConfigRec::PostCounter), PostCounter());
+}
+
+TEST_F(QwkTossTest, UnknownConferenceIsPassedOverWithItsTextBlocks) {
+  TestReply forged;
+  forged.subject = "FORGED";
+  TestReply lost;
+  lost.conference = 99;
+  // A text block that would read as a header if the text were not passed over.
+  lost.raw_text = std::string(127, '9') + kQwkLineEnd + qwktest::ReplyBlocks(forged);
+  TestReply next;
+  next.subject = "STILL READ";
+  next.lines = {"Second reply."};
+  Toss(ReplyFile({lost, next}));
+
+  auto posts = Stored("GENERAL");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].header.Get(H::Subject), "Still Read");
+  EXPECT_EQ(posts[0].lines, (Lines{"Second reply.", SignatureLine()}));
+  EXPECT_EQ(Count(Screen(), "Unknown message base."), 1u);
+  EXPECT_EQ(clock_.slept_ms(), 1000);
+  EXPECT_NE(LogText().find(" Reply to unknown message base 99"), std::string::npos);
+}
+
+TEST_F(QwkTossTest, NamesAndSubjectArePreparedAndLoseTheirControlBytes) {
+  TestReply reply;
+  reply.to = "ALL\x1b[2J";
+  reply.subject = "RE: HELLO\a WORLD\x7f";
+  Toss(ReplyFile({reply}));
+
+  auto posts = Stored("GENERAL");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(ShownTo(posts[0].header), "All[2j");
+  EXPECT_EQ(posts[0].header.Get(H::InRecipient(P::RealName)), "All[2j");
+  EXPECT_EQ(posts[0].header.Get(H::InRecipient(P::LogonName)), "All[2j");
+  EXPECT_EQ(posts[0].header.Get(H::Subject), "Re: Hello World");
+  EXPECT_EQ(Screen().find('\x1b'), std::string::npos);
+}
+
+TEST_F(QwkTossTest, FromIsUsedOnlyWhereTheBaseAllowsAnyName) {
+  bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
+  TestReply any_name;
+  any_name.from = "THE PHANTOM";
+  TestReply own_name = any_name;
+  own_name.conference = 2;
+  Toss(ReplyFile({any_name, own_name}));
+
+  ASSERT_EQ(Stored("GENERAL").size(), 1u);
+  EXPECT_EQ(ShownFrom(Stored("GENERAL")[0].header), "The Phantom");
+  EXPECT_EQ(Stored("GENERAL")[0].header.Get(H::InSender(P::AnonMark)), 5);
+  ASSERT_EQ(Stored("FIDONET").size(), 1u);
+  EXPECT_EQ(ShownFrom(Stored("FIDONET")[0].header), "Johnny Public");
+  EXPECT_EQ(Stored("FIDONET")[0].header.Get(H::InSender(P::AnonMark)), 0);
+}
+
+TEST_F(QwkTossTest, EmailSenderDoesNotFollowTheBaseReadBefore) {
+  // The base read last lets any name be shown, and shows real names.
+  bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
+  bases_[0].Set(MsgBaseRec::BaseFlags, MsgBaseRec::kRealNamesOnly);
+  TestReply post;
+  post.from = "THE PHANTOM";
+  TestReply email = post;
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  Toss(ReplyFile({post, email}));
+
+  auto mail = Stored("EMAIL");
+  ASSERT_EQ(mail.size(), 1u);
+  EXPECT_EQ(ShownFrom(mail[0].header), "Johnny Public");
+  EXPECT_EQ(mail[0].header.Get(H::InSender(P::AnonMark)), 0);
+}
+
+TEST_F(QwkTossTest, EmailSenderFollowsEmailAnyNameAcs) {
+  bbs_.setup().Set(SetupRec::EmailAnyNameAcs, "s50");
+  TestReply email;
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  email.from = "SANTA CLAUS";
+  Toss(ReplyFile({email}));
+
+  ASSERT_EQ(Stored("EMAIL").size(), 1u);
+  EXPECT_EQ(ShownFrom(Stored("EMAIL")[0].header), "Santa Claus");
+}
+
+TEST_F(QwkTossTest, OnlyNetworkedBasesGetTrailerLinesAndHasNewPosts) {
+  TestReply local, networked;
+  local.lines = networked.lines = {};  // block count 1
+  networked.conference = 2;
+  const uint16_t local_flags = bases_[0].Get(MsgBaseRec::BaseFlags);
+  Toss(ReplyFile({local, networked}));
+
+  auto general = Stored("GENERAL");
+  ASSERT_EQ(general.size(), 1u);
+  EXPECT_EQ(general[0].lines, (Lines{SignatureLine()}));
+  EXPECT_EQ(DiskBase(0).Get(MsgBaseRec::BaseFlags), local_flags);
+
+  auto fidonet = Stored("FIDONET");
+  ASSERT_EQ(fidonet.size(), 1u);
+  EXPECT_EQ(fidonet[0].lines,
+            (Lines{SignatureLine(), "--- Kovasend", " * Origin: Kovasend Test BBS (1:234/5)"}));
+  EXPECT_TRUE(DiskBase(1).HasFlag(MsgBaseRec::kHasNewPosts));
+}
+
+TEST_F(QwkTossTest, RepliesTheCallerMayNotPostAreRefusedAsUnknownBases) {
+  struct Case {
+    const char* name;
+    std::function<void(BbsFixture&, std::vector<MsgBaseRec>&)> restrict;
+    uint16_t refused_conference;  // 0: the e-mail is refused, else that base's post
+  } cases[] = {
+      {"restriction P",
+       [](BbsFixture& bbs, auto&) {
+         bbs.user(BbsFixture::kCaller).Set(HostUserRec::Flags1, HostUserRec::kNoPublicPost);
+       },
+       1},
+      {"restriction E",
+       [](BbsFixture& bbs, auto&) {
+         bbs.user(BbsFixture::kCaller).Set(HostUserRec::Flags1, HostUserRec::kNoEmail);
+       },
+       0},
+      {"ReadCondition",
+       [](BbsFixture&, auto& bases) { bases[0].Set(MsgBaseRec::ReadCondition, "s60"); }, 1},
+      {"PostCondition",
+       [](BbsFixture&, auto& bases) { bases[0].Set(MsgBaseRec::PostCondition, "s60"); }, 1},
+      {"EmailPostCondition",
+       [](BbsFixture& bbs, auto&) { bbs.config().Set(HostConfigRec::EmailPostCondition, "s60"); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TossRig rig;
+    rig.bases_.resize(1);
+    c.restrict(rig.bbs_, rig.bases_);
+    TestReply post, email;
+    email.conference = 0;
+    email.to = "MARY SMITH";
+    rig.Toss(ReplyFile({post, email}));
+
+    const bool email_refused = c.refused_conference == 0;
+    EXPECT_EQ(rig.Stored("GENERAL").size(), email_refused ? 1u : 0u);
+    EXPECT_EQ(rig.Stored("EMAIL").size(), email_refused ? 0u : 1u);
+    EXPECT_EQ(Count(rig.Screen(), "Unknown message base."), 1u);
+    EXPECT_EQ(Count(rig.LogText(), "refused"), 1u);
+    const HostUserRec before = rig.bbs_.user(BbsFixture::kCaller);
+    const HostUserRec after = rig.DiskUser(BbsFixture::kCaller);
+    EXPECT_EQ(after.Get(HostUserRec::PostCount),
+              before.Get(HostUserRec::PostCount) + (email_refused ? 1 : 0));
+    EXPECT_EQ(after.Get(HostUserRec::EmailCount),
+              before.Get(HostUserRec::EmailCount) + (email_refused ? 0 : 1));
+  }
+}
+
+TEST_F(QwkTossTest, TheSameReplyTwiceInOnePacketIsSkippedTheSecondTime) {
+  TestReply reply;
+  TestReply other = reply;
+  other.subject = "ANOTHER";
+  Toss(ReplyFile({reply, other, reply}));
+
+  EXPECT_EQ(Stored("GENERAL").size(), 2u);
+  EXPECT_EQ(Count(Screen(), "Skipping duplicate message."), 1u);
+  EXPECT_EQ(Count(LogText(), " Skipped duplicate message"), 1u);
+  std::string dupes;
+  CheckDos(
+      platform::ReadWholeFile(platform::DriveMap(), bbs_.NativeDir("door") + "DUPES.KS", &dupes));
+  ASSERT_EQ(dupes.size(), 2 * DupeRec::kSize);
+  EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::AreaKey), 1);
+  EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::Source), "QWK");
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+            bbs_.user(BbsFixture::kCaller).Get(HostUserRec::PostCount) + 2);
+}
+
+TEST_F(QwkTossTest, PrivateMarkIsKeptOnlyWherePrivateMessagesAreAllowed) {
+  bases_.push_back(fixture::PrivateAllowedBase("PRIVATE", 3, "Private"));
+  struct {
+    char status;
+    uint16_t conference;
+    uint8_t status_bits;
+  } cases[] = {{'*', 3, H::kPrivate}, {'+', 3, H::kPrivate}, {' ', 3, 0}, {'-', 3, 0}, {'*', 1, 0}};
+  std::vector<TestReply> replies;
+  for (const auto& c : cases) {
+    TestReply reply;
+    reply.status = c.status;
+    reply.conference = c.conference;
+    reply.subject = std::string("STATUS ") + c.status;  // no two alike
+    replies.push_back(reply);
+  }
+  Toss(ReplyFile(replies));
+
+  auto priv = Stored("PRIVATE");
+  ASSERT_EQ(priv.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(priv[i].header.Get(H::StatusBits), cases[i].status_bits) << cases[i].status;
+  }
+  ASSERT_EQ(Stored("GENERAL").size(), 1u);
+  EXPECT_EQ(Stored("GENERAL")[0].header.Get(H::StatusBits), 0);
+}
+
+TEST_F(QwkTossTest, ConferenceComesFromTheWordAndTheAsciiFieldOnlyWhenTheWordIsZero) {
+  struct {
+    uint16_t word;
+    const char* ascii;
+    const char* subject;
+  } cases[] = {
+      {2, "1", "WORD WINS"},      // both filled: the word
+      {0, "1", "ASCII FIELD"},    // the word left 0: the base the field names
+      {0, "7", "NO BASE SEVEN"},  // no such base: e-mail
+      {0, "0", "PLAIN EMAIL"},
+  };
+  std::vector<TestReply> replies;
+  for (const auto& c : cases) {
+    TestReply reply;
+    reply.conference = c.word;
+    reply.number_text = c.ascii;
+    reply.to = "MARY SMITH";
+    reply.subject = c.subject;
+    replies.push_back(reply);
+  }
+  Toss(ReplyFile(replies));
+
+  auto subjects = [&](std::string_view stem) {
+    Lines found;
+    for (const auto& message : Stored(stem)) found.push_back(message.header.Get(H::Subject));
+    return found;
+  };
+  EXPECT_EQ(subjects("FIDONET"), (Lines{"Word Wins"}));
+  EXPECT_EQ(subjects("GENERAL"), (Lines{"Ascii Field"}));
+  EXPECT_EQ(subjects("EMAIL"), (Lines{"No Base Seven", "Plain Email"}));
+}
+
+TEST_F(QwkTossTest, BadHeaderEndsTheTossAndKeepsWhatWasPosted) {
+  for (const char* count : {"0", "JUNK", "99999"}) {
+    SCOPED_TRACE(count);
+    TossRig rig;
+    TestReply good, bad, after;
+    bad.count_text = count;
+    bad.subject = "BAD";
+    after.subject = "AFTER";
+    rig.Toss(ReplyFile({good, bad, after}));
+
+    auto posts = rig.Stored("GENERAL");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].header.Get(H::Subject), "Hello");
+    EXPECT_EQ(Count(rig.Screen(), "the rest of"), 1u);
+    const std::string log = rig.LogText();
+    EXPECT_NE(log.find("! "), std::string::npos);
+    EXPECT_NE(log.find(" at block 3"), std::string::npos);
+    EXPECT_EQ(rig.DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+              rig.bbs_.user(BbsFixture::kCaller).Get(HostUserRec::PostCount) + 1);
+    EXPECT_TRUE(rig.session_.state.MessagesPosted);
+  }
+}
+
+TEST_F(QwkTossTest, LongLinesAreStoredWhole) {
+  TestReply reply;
+  reply.lines = {std::string(600, 'x'), "short"};
+  Toss(ReplyFile({reply}));
+
+  auto posts = Stored("GENERAL");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].lines, (Lines{std::string(255, 'x'), std::string(255, 'x'),
+                                   std::string(90, 'x'), "short", SignatureLine()}));
+}
+
+TEST_F(QwkTossTest, UnknownRecipientIsShownLoggedAndNotPosted) {
+  TestReply email;
+  email.conference = 0;
+  email.to = "NOBODY HERE";
+  TestReply gone = email;
+  gone.to = "GONE AWAY";  // listed in the index, but deleted
+  Toss(ReplyFile({email, gone}));
+
+  EXPECT_TRUE(Stored("EMAIL").empty());
+  EXPECT_NE(Screen().find("Unable to find user \"Nobody Here\"!"), std::string::npos);
+  EXPECT_NE(Screen().find("Unable to find user \"Gone Away\"!"), std::string::npos);
+  EXPECT_NE(LogText().find("+ "), std::string::npos);
+  EXPECT_NE(LogText().find(" Unable to find user \"Nobody Here\"!"), std::string::npos);
+  EXPECT_FALSE(session_.state.MessagesPosted);
+}
+
+TEST_F(QwkTossTest, FileWithOnlyTheReaderBlockTouchesNothing) {
+  Toss(qwktest::ReaderBlock());
+  EXPECT_EQ(Screen().find("Tossing"), std::string::npos);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
+  EXPECT_EQ(Today(), bbs_.history().back());
+  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter));
+  EXPECT_FALSE(session_.state.MessagesPosted);
+}
+
+TEST_F(QwkTossTest, PacketWithoutTheMsgFileIsToldAndLogged) {
+  Start();
+  TossQwkReplies(session_);
+  EXPECT_NE(Screen().find("Your reply packet holds no KOVABBS.MSG."), std::string::npos);
+  EXPECT_NE(LogText().find(" QWK reply packet holds no KOVABBS.MSG"), std::string::npos);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
+}
+
+TEST_F(QwkTossTest, WithoutAutoUploadTheTossEndsWithAPause) {
+  Start();
+  session_.state.AutoUpload = false;
+  WriteReplyFile(ReplyFile({TestReply()}));
+  keyboard_.Press("x");
+  TossQwkReplies(session_);
+  EXPECT_EQ(Stored("GENERAL").size(), 1u);
+  EXPECT_FALSE(keyboard_.KeyWaiting());  // the pause took the key
+}
+
+TEST_F(QwkTossTest, CallerWithoutQwkAccessIsToldAndNothingIsTossed) {
+  bbs_.setup().Set(SetupRec::QwkAcs, "s60");
+  Start();
+  WriteReplyFile(ReplyFile({TestReply()}));
+  ProcessQwkReply(session_);
+  EXPECT_TRUE(Stored("GENERAL").empty());
+  EXPECT_NE(Screen().find("Your access level does not allow you to upload QWK replies."),
+            std::string::npos);
+  EXPECT_NE(LogText().find(" QWK reply packet not tossed: no QWK access"), std::string::npos);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
+
+  session_.setup.Set(SetupRec::QwkAcs, "s50");
+  ProcessQwkReply(session_);
+  EXPECT_EQ(Stored("GENERAL").size(), 1u);
+}
+
+}  // namespace
+}  // namespace ks

@@ -1,0 +1,56 @@
+#include "door/qwk/text_window.h"
+
+#include <algorithm>
+
+namespace ks {
+namespace {
+
+constexpr uint64_t kWindowSize = 1 << 20;
+
+}  // namespace
+
+int TextWindow::Open(const platform::DriveMap& drives, std::string_view name) {
+  Close();
+  if (int error = file_.Open(drives, name, platform::OpenMode::kRead)) return error;
+  return file_.Size(&size_);
+}
+
+void TextWindow::Close() {
+  if (file_.is_open()) file_.Close();  // read only: nothing is lost
+  size_ = 0;
+  window_.clear();
+  window_.shrink_to_fit();
+  window_start_ = 0;
+}
+
+int TextWindow::Read(const MsgHeaderRec& header, std::string_view* text) {
+  *text = {};
+  const int64_t start = header.Get(MsgHeaderRec::TextStart);
+  const uint64_t length = header.Get(MsgHeaderRec::TextLength);
+  if (length == 0 || start < 1 || !file_.is_open()) return 0;
+  const uint64_t offset = static_cast<uint64_t>(start - 1);
+  if (offset + length > size_) {
+    if (int error = file_.Size(&size_)) return error;
+    if (offset + length > size_) return 0;
+  }
+  const uint64_t window_end = window_start_ + window_.size();
+  if (offset < window_start_ || offset + length > window_end) {
+    // Forward from the window: the next stretch of the file; anywhere else:
+    // just this text.
+    const bool forward = offset >= window_start_ && offset <= window_end + kWindowSize;
+    const uint64_t wanted =
+        forward ? std::max(length, std::min(kWindowSize, size_ - offset)) : length;
+    window_.resize(wanted);
+    size_t got = 0;
+    int error = file_.ReadAt(offset, window_.data(), window_.size(), &got);
+    window_.resize(error == 0 ? got : 0);
+    window_start_ = offset;
+    if (error != 0) return error;
+    // Cut down meanwhile (the sysop packing the base): no text.
+    if (got < length) return 0;
+  }
+  *text = std::string_view(window_).substr(offset - window_start_, length);
+  return 0;
+}
+
+}  // namespace ks

@@ -1,0 +1,40 @@
+// Reading the texts of a base's messages from its .DAT file for a packet
+// writer, without one read per message when the texts lie in file order.
+//
+// A text is the TextLength bytes at the 1-based position TextStart, checked
+// as everywhere (msg_read.h): an empty text, one starting before the file
+// or ending beyond it is no text, not an error. The file's size is taken
+// when it is opened and again whenever a text seems to reach beyond it,
+// since other nodes append. Reading forward through the file goes through a
+// window of about a megabyte; a text elsewhere is read on its own, so
+// texts in any order never cost more than one read each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/host/msg_header_rec.h"
+#include "common/platform/dos_path.h"
+#include "common/platform/file.h"
+
+namespace ks {
+
+class TextWindow {
+ public:
+  // Opens the file for reading; 0 or the DOS error.
+  int Open(const platform::DriveMap& drives, std::string_view name);
+  void Close();
+
+  // The stored text of `header` into `*text` (empty when there is none);
+  // valid until the next Read. 0, or the DOS error of a failed read.
+  int Read(const MsgHeaderRec& header, std::string_view* text);
+
+ private:
+  platform::File file_;
+  uint64_t size_ = 0;
+  std::string window_;
+  uint64_t window_start_ = 0;
+};
+
+}  // namespace ks

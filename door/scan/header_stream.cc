@@ -1,0 +1,54 @@
+#include "door/scan/header_stream.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ks {
+
+int HeaderStream::Open(const platform::DriveMap& drives, std::string_view name) {
+  Close();
+  int error = file_.Open(drives, name, platform::OpenMode::kRead);
+  if (error != 0) return error;
+  uint64_t size = 0;
+  error = file_.Size(&size);
+  if (error != 0) {
+    file_.Close();
+    return error;
+  }
+  count_ = static_cast<uint32_t>(
+      std::min<uint64_t>(size / MsgHeaderRec::kSize, std::numeric_limits<uint32_t>::max()));
+  return 0;
+}
+
+void HeaderStream::Close() {
+  if (file_.is_open()) file_.Close();
+  block_.clear();
+  block_.shrink_to_fit();
+  position_ = end_ = 0;
+  count_ = index_ = 0;
+  error_ = 0;
+}
+
+bool HeaderStream::Next(MsgHeaderRec* header) {
+  if (index_ >= count_) return false;
+  if (position_ == end_) {
+    if (error_ != 0) return false;
+    uint32_t records = std::min(kBlockRecords, count_ - index_);
+    block_.resize(size_t{records} * MsgHeaderRec::kSize);
+    size_t got = 0;
+    error_ = file_.ReadAt(uint64_t{index_} * MsgHeaderRec::kSize, block_.data(), block_.size(),
+                          &got);
+    // Only whole records count; a file cut short since it was opened ends
+    // the stream after the last whole one.
+    end_ = got - got % MsgHeaderRec::kSize;
+    position_ = 0;
+    if (error_ == 0 && end_ < block_.size()) error_ = 100;
+    if (end_ == 0) return false;
+  }
+  header->Assign(std::string_view(block_).substr(position_, MsgHeaderRec::kSize));
+  position_ += MsgHeaderRec::kSize;
+  ++index_;
+  return true;
+}
+
+}  // namespace ks

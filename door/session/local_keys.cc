@@ -1,0 +1,54 @@
+#include "door/session/local_keys.h"
+
+#include <algorithm>
+
+#include "common/host/host_update.h"
+#include "door/session/chat.h"
+#include "door/session/sysop_shell.h"
+
+namespace ks {
+
+int LocalKeyHandler(Session& session, int key) {
+  if (key != 0) return key;
+  Terminal& terminal = *session.terminal;
+  if (!terminal.LocalKeyWaiting()) return 0;
+  switch (terminal.ReadLocalKey()) {
+    case kScanAltC:
+      Chat(session);
+      break;
+    case kScanAltJ:
+      DosShell(session);
+      break;
+    case kScanAltMinus:
+      AdjustTime(session, -5);
+      break;
+    case kScanAltEquals:
+      AdjustTime(session, 5);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void AdjustTime(Session& session, int minutes) {
+  HostUserRec& user = session.host_user;
+  int today = std::max(0, user.Get(HostUserRec::TimeLeftToday) + minutes);
+  user.Set(HostUserRec::TimeLeftToday, static_cast<int16_t>(std::min(today, 32767)));
+  // A failed save leaves only this visit's time changed, as the host would.
+  SaveHostUser(session.drives, session.host_config, session.state.UserNumber, &user, 0);
+  TerminalState& state = session.terminal->state();
+  int64_t seconds = int64_t{state.SecondsLeft} + int64_t{minutes} * 60;
+  state.SecondsLeft = static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX));
+}
+
+void DosShell(Session& session) {
+  Terminal& terminal = *session.terminal;
+  terminal.WriteMci(session.host_strings.Get(HostStringsRec::ShellText) + "\r\n");
+  LocalScreen::Saved saved = session.screen.Save();
+  RunSysopShell(session);
+  session.screen.Restore(saved);
+  terminal.WriteMci(session.host_strings.Get(HostStringsRec::ShellReturnText) + "\r\n");
+}
+
+}  // namespace ks
