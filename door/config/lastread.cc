@@ -59,8 +59,7 @@ void CreateWithPointer(const platform::DriveMap& drives, const std::string& name
 
 // The PostedAt of the last header below `stamp`, searched from the end; 0
 // when the header file cannot be opened, is empty or has none below.
-int32_t PointerBefore(const platform::DriveMap& drives, const MsgBaseFiles& files,
-                      int32_t stamp) {
+int32_t PointerBefore(const platform::DriveMap& drives, const MsgBaseFiles& files, int32_t stamp) {
   RecordFile headers(MsgHeaderRec::kSize);
   if (OpenHeaderFile(drives, files, HeaderAccess::kRead, &headers) != 0) return 0;
   uint64_t count = 0;
@@ -93,8 +92,7 @@ void UpdateAfterDownload(Session& session, const ScanTable& table, const Written
   for (int32_t k = 1; k <= n; ++k) {
     const WrittenAreaEntry& entry = entries[k - 1];
     const uint32_t area = AreaOfBaseRecord(entry.BaseIndex);
-    if (entry.Written == 0 || !table.ValidArea(area) ||
-        !table.Entry(area).Has(kUpdateLastRead)) {
+    if (entry.Written == 0 || !table.ValidArea(area) || !table.Entry(area).Has(kUpdateLastRead)) {
       continue;
     }
     progress.Step(k, n);

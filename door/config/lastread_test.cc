@@ -34,9 +34,7 @@ class LastreadTest : public ::testing::Test {
     ASSERT_EQ(platform::WriteWholeFile({}, ScanFile(stem), Records(records)), 0);
   }
   std::string ReadScan(std::string_view stem) { return rig_.NativeFile(ScanFile(stem)); }
-  bool ScanExists(std::string_view stem) {
-    return platform::RegularFileExists({}, ScanFile(stem));
-  }
+  bool ScanExists(std::string_view stem) { return platform::RegularFileExists({}, ScanFile(stem)); }
 
   fixture::PacketRig rig_;
 };
@@ -125,7 +123,7 @@ TEST_F(LastreadTest, ResetByDaysPointsBeforeMidnightOfTheDayChosen) {
   const Case cases[] = {
       {"0\r", march4},  // today's messages are new
       {"1\r", march3},
-      {"x2\r", 0},      // only digits are taken: 2 days back
+      {"x2\r", 0},  // only digits are taken: 2 days back
       {"999\r", 0},
   };
   const HostScanRec first = Scan(0, 77), old = Scan(1, today + 100);

@@ -61,15 +61,27 @@ struct QwkHeaderRec : Record {
   static constexpr char kBaseMessage = '-';
 };
 
-// The header block of message `header` without its block count (blank).
+// Builds the header blocks of a writer one after the other in one record,
+// keeping the date text of the last day met: the messages of a base come in
+// posting order, so the calendar is consulted about once a day.
+class QwkHeaderBuilder {
+ public:
+  // The header block of message `header` without its block count (blank);
+  // valid until the next Build.
+  QwkHeaderRec& Build(const MsgHeaderRec& header, char status, uint32_t number,
+                      uint16_t conference);
+
+ private:
+  QwkHeaderRec qwk_;
+  int32_t day_ = -1;
+  char date_[8] = {};
+};
+
+// One header block, built on its own.
 QwkHeaderRec QwkHeaderOf(const MsgHeaderRec& header, char status, uint32_t number,
                          uint16_t conference);
 // Sets the block count of `qwk`: `blocks` in decimal, left-aligned.
 void SetQwkBlockCount(QwkHeaderRec* qwk, uint32_t blocks);
-
-// "MM-DD-YY" and "HH:MM" of a PostedAt value.
-std::string QwkDateText(int32_t posted_at);
-std::string QwkTimeText(int32_t posted_at);
 
 // Block 0: "Produced by Kovasend." and the producer's notice on blanks.
 std::string QwkProducerBlock();

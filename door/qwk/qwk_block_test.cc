@@ -45,20 +45,28 @@ TEST(QwkBlockTest, PrivateMailHeader) {
   EXPECT_EQ(Field(qwk, QwkHeaderRec::BlockCount), std::string(6, ' '));
 }
 
-TEST(QwkBlockTest, DatesAndTimes) {
+TEST(QwkBlockTest, DatesAndTimesOfMessagesInAnyOrder) {
   struct Case {
     int32_t posted_at;
     std::string date, time;
   };
+  // One builder for all: it remembers the last day's date text.
   const Case cases[] = {
       {SecondsOf(2001, 3, 5, 9, 7, 0), "03-05-01", "09:07"},
+      {SecondsOf(2001, 3, 5, 23, 59, 59), "03-05-01", "23:59"},
+      {SecondsOf(2001, 3, 6, 0, 0, 0), "03-06-01", "00:00"},
       {SecondsOf(1999, 12, 31, 23, 59, 59), "12-31-99", "23:59"},
-      {SecondsOf(2000, 1, 1, 0, 0, 0), "01-01-00", "00:00"},
+      {SecondsOf(2000, 2, 29, 12, 30, 0), "02-29-00", "12:30"},
       {0, "01-01-70", "00:00"},
+      {-5, "01-01-70", "00:00"},  // before 1970: the calendar's first moment
   };
+  QwkHeaderBuilder builder;
   for (const Case& c : cases) {
-    EXPECT_EQ(QwkDateText(c.posted_at), c.date);
-    EXPECT_EQ(QwkTimeText(c.posted_at), c.time);
+    fixture::FixtureMessage message;
+    message.posted_at = c.posted_at;
+    const QwkHeaderRec& qwk = builder.Build(fixture::HeaderOf(message), '-', 1, 1);
+    EXPECT_EQ(Field(qwk, QwkHeaderRec::Date), c.date) << c.posted_at;
+    EXPECT_EQ(Field(qwk, QwkHeaderRec::Time), c.time) << c.posted_at;
   }
 }
 

@@ -20,16 +20,18 @@ TEST(QwkControlTest, LinesInOrder) {
   info.now.minute = 7;
   info.real_name = "John q Public";
   info.conferences = {{7, "General"}, {1234, "Tech"}};
-  EXPECT_EQ(QwkControlText(info),
-            "The BBS\r\n\r\n555-0100\r\nSam Sysop, Sysop\r\n0,THEBBS\r\n03-05-2001,09:07\r\n"
-            "JOHN Q PUBLIC\r\n\r\n0\r\n0\r\n2\r\n0\r\nPrivate Mail\r\n7\r\nGeneral\r\n1234\r\nTech\r\n"
-            "WELCOME\r\nNEWS\r\nGOODBYE\r\n");
+  EXPECT_EQ(
+      QwkControlText(info),
+      "The BBS\r\n\r\n555-0100\r\nSam Sysop, Sysop\r\n0,THEBBS\r\n03-05-2001,09:07\r\n"
+      "JOHN Q PUBLIC\r\n\r\n0\r\n0\r\n2\r\n0\r\nPrivate Mail\r\n7\r\nGeneral\r\n1234\r\nTech\r\n"
+      "WELCOME\r\nNEWS\r\nGOODBYE\r\n");
 }
 
 TEST(QwkControlTest, EveryReadableBaseIsAConferenceWhateverIsSelected) {
   fixture::PacketRig rig;
   for (uint16_t n = 1; n <= 13; ++n) {
-    MsgBaseRec base = fixture::LocalBase("B" + std::to_string(n), n, "|11Base ^3" + std::to_string(n));
+    MsgBaseRec base =
+        fixture::LocalBase("B" + std::to_string(n), n, "|11Base ^3" + std::to_string(n));
     if (n == 5) base.Set(MsgBaseRec::ReadCondition, "s255");  // the caller may not read it
     rig.AddBase(base);
   }
@@ -42,7 +44,8 @@ TEST(QwkControlTest, EveryReadableBaseIsAConferenceWhateverIsSelected) {
 
   const std::string text = QwkControlText(info);
   std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
     lines.push_back(text.substr(start, end - start));
   EXPECT_EQ(lines[10], "12");
   // "Private Mail" and 12 bases: 13 conferences, then the three file names.

@@ -9,14 +9,18 @@ namespace {
 
 constexpr size_t kFlushSize = 256 << 10;
 
+void FillIndex(uint32_t block_number, uint16_t conference, QwkIndexRec* rec) {
+  const MbfSingle mbf = EncodeMbfSingle(block_number);
+  rec->Set(QwkIndexRec::Block,
+           std::string_view(reinterpret_cast<const char*>(mbf.data()), mbf.size()));
+  rec->Set(QwkIndexRec::Conference, static_cast<uint8_t>(conference & 0xFF));
+}
+
 }  // namespace
 
 QwkIndexRec QwkIndexOf(uint32_t block_number, uint16_t conference) {
-  const MbfSingle mbf = EncodeMbfSingle(block_number);
   QwkIndexRec rec;
-  rec.Set(QwkIndexRec::Block,
-          std::string_view(reinterpret_cast<const char*>(mbf.data()), mbf.size()));
-  rec.Set(QwkIndexRec::Conference, static_cast<uint8_t>(conference & 0xFF));
+  FillIndex(block_number, conference, &rec);
   return rec;
 }
 
@@ -29,7 +33,8 @@ int QwkIndexFile::Create(const platform::DriveMap& drives, std::string_view name
 }
 
 void QwkIndexFile::Add(uint32_t block_number, uint16_t conference) {
-  buffer_ += QwkIndexOf(block_number, conference).view();
+  FillIndex(block_number, conference, &record_);
+  buffer_ += record_.view();
   if (buffer_.size() >= kFlushSize) Flush();
 }
 

@@ -46,6 +46,7 @@ class QwkIndexFile {
   void Flush();
 
   platform::File file_;
+  QwkIndexRec record_;
   std::string buffer_;
   uint64_t written_ = 0;
 };

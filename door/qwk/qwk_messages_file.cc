@@ -39,6 +39,15 @@ void QwkMessagesFile::AddLine(std::string_view line) {
   buffer_ += kQwkLineEnd;
 }
 
+void QwkMessagesFile::AddStoredText(std::string_view stored) {
+  for (size_t at = 0; at < stored.size();) {
+    const size_t length = static_cast<uint8_t>(stored[at]);
+    if (length > stored.size() - at - 1) break;
+    AddLine(stored.substr(at + 1, length));
+    at += 1 + length;
+  }
+}
+
 uint32_t QwkMessagesFile::EndMessage(QwkHeaderRec* header) {
   const size_t text_bytes = buffer_.size() - message_start_ - kQwkBlockSize;
   const uint32_t text_blocks = QwkTextBlocks(text_bytes);

@@ -37,6 +37,9 @@ class QwkMessagesFile {
   // block P + N.
   uint32_t BeginMessage();
   void AddLine(std::string_view line);
+  // AddLine for every line of a stored text (msg_stored_line.h); a length
+  // byte that runs past the end of the text ends it.
+  void AddStoredText(std::string_view stored);
   uint32_t EndMessage(QwkHeaderRec* header);
 
   // Writes what is buffered (DosFailure on failure).

@@ -17,14 +17,17 @@
 //     has PrivateAllowed, and publicly elsewhere; e-mail is private anyway.
 //   - A reply the duplicate database (DUPES.KS) knows is skipped.
 //   - A header whose block count is bad or runs past the end of the file
-//     ends the toss there, with a message and a log line; what was posted
-//     stays posted and is counted.
+//     ends the toss there, with a message and a log line (kind "!"); what
+//     was posted stays posted and is counted.
+//   - Names and subjects from the packet are shown as plain text: a "|" in
+//     them is never taken for a colour code.
 // At the end the posts, e-mails and feedback (e-mails to user 1) go to
 // USERS.DAT, HISTORY.DAT and RENEGADE.DAT (BumpUserCounters), and
 // MessagesPosted is set when anything was posted. A file with no reply
 // block tosses nothing and touches no counter. A packet without the .MSG
-// file is the caller's mistake: shown and logged. Any other failure to read
-// it, and failures on the host's files, are unrecoverable (DosFailure).
+// file is the caller's mistake: shown and logged (kind "!"). Any other
+// failure to read it, and failures on the host's files, are unrecoverable
+// (DosFailure).
 #pragma once
 
 #include <string>

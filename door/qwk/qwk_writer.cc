@@ -7,7 +7,6 @@
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
-#include "common/host/msg_stored_line.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
 #include "common/util/text.h"
@@ -95,6 +94,7 @@ class QwkWriter {
   WrittenAreaList& areas_;
   WrittenEmailList& emails_;
   BundleProgressBar bar_;
+  QwkHeaderBuilder headers_;
   uint32_t written_ = 0;
 };
 
@@ -149,10 +149,12 @@ void QwkWriter::WritePrivateMail() {
   CheckDos(index.Create(session_.drives, session_.state.NodeWorkDir + QwkIndexName(0)));
   const uint32_t count = std::min(selection.count(), email.headers.count());
   MsgHeaderRec header;
-  for (uint32_t i = 0; i < count && email.headers.Next(&header); ++i) {
+  std::string_view bytes;
+  for (uint32_t i = 0; i < count && email.headers.Next(&bytes); ++i) {
     const uint8_t bits = selection.At(i);
     if (!IsBundled(bits)) continue;
-    if (true) emails_.push_back(uint64_t{i} + 1);
+    header.Assign(bytes);
+    if ((bits & kIsPersonal) != 0) emails_.push_back(uint64_t{i} + 1);
     WriteMessage(email, header, QwkHeaderRec::kPrivateMail, i + 2, 0, index);
     ++written_;
   }
@@ -174,7 +176,8 @@ bool QwkWriter::WriteBase(uint32_t r, const MsgBaseRec& base) {
   const uint32_t count = std::min(selection.count(), files.headers.count());
   uint32_t since_key_check = kKeyCheckInterval;
   MsgHeaderRec header;
-  for (uint32_t i = 0; i < count && files.headers.Next(&header); ++i) {
+  std::string_view bytes;
+  for (uint32_t i = 0; i < count && files.headers.Next(&bytes); ++i) {
     if (!IsBundled(selection.At(i))) continue;
     if (++since_key_check >= kKeyCheckInterval) {
       since_key_check = 0;
@@ -183,6 +186,7 @@ bool QwkWriter::WriteBase(uint32_t r, const MsgBaseRec& base) {
         return false;
       }
     }
+    header.Assign(bytes);
     entry.Written = 1;
     entry.LastIndex = i;
     entry.LastPostedAt = header.Get(MsgHeaderRec::PostedAt);
@@ -208,9 +212,8 @@ void QwkWriter::WriteMessage(OpenBase& base, const MsgHeaderRec& header, char st
   index.Add(block + 1, conference);
   std::string_view text;
   CheckDos(base.texts.Read(header, &text));
-  for (const std::string& line : ParseStoredLines(text).lines) files_.messages.AddLine(line);
-  QwkHeaderRec qwk = QwkHeaderOf(header, status, number, conference);
-  files_.messages.EndMessage(&qwk);
+  files_.messages.AddStoredText(text);
+  files_.messages.EndMessage(&headers_.Build(header, status, number, conference));
 }
 
 }  // namespace

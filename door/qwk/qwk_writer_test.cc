@@ -83,7 +83,8 @@ Packet ReadPacket(fixture::PacketRig& rig) {
 
   std::map<uint16_t, std::vector<uint32_t>> indexed;
   for (const platform::FoundFile& found : platform::FindFiles({}, rig.WorkDir() + "*.NDX")) {
-    const uint16_t conference = static_cast<uint16_t>(TextNumber(found.name.substr(0, found.name.size() - 4)));
+    const uint16_t conference =
+        static_cast<uint16_t>(TextNumber(found.name.substr(0, found.name.size() - 4)));
     EXPECT_EQ(found.name, QwkIndexName(conference));
     const std::string ndx = rig.WorkFile(found.name);
     EXPECT_EQ(ndx.size() % QwkIndexRec::kSize, 0u);
@@ -91,8 +92,9 @@ Packet ReadPacket(fixture::PacketRig& rig) {
     for (size_t at = 0; at + QwkIndexRec::kSize <= ndx.size(); at += QwkIndexRec::kSize) {
       QwkIndexRec rec(ndx.substr(at, QwkIndexRec::kSize));
       const std::string mbf = rec.Get(QwkIndexRec::Block);
-      entries.push_back(DecodeMbfSingle({static_cast<uint8_t>(mbf[0]), static_cast<uint8_t>(mbf[1]),
-                                         static_cast<uint8_t>(mbf[2]), static_cast<uint8_t>(mbf[3])}));
+      entries.push_back(
+          DecodeMbfSingle({static_cast<uint8_t>(mbf[0]), static_cast<uint8_t>(mbf[1]),
+                           static_cast<uint8_t>(mbf[2]), static_cast<uint8_t>(mbf[3])}));
       EXPECT_EQ(rec.Get(QwkIndexRec::Conference), conference & 0xFF);
     }
   }
@@ -105,9 +107,7 @@ Packet ReadPacket(fixture::PacketRig& rig) {
 
 class QwkWriterTest : public ::testing::Test {
  protected:
-  QwkWriterTest() {
-    rig_.bbs().setup().Set(SetupRec::NewFilesList, "");
-  }
+  QwkWriterTest() { rig_.bbs().setup().Set(SetupRec::NewFilesList, ""); }
 
   void Start(const std::vector<uint16_t>& selected) {
     rig_.Start(selected);
@@ -173,10 +173,28 @@ TEST_F(QwkWriterTest, WholePacketIsConsistent) {
   ASSERT_TRUE(Write());
 
   const Packet packet = ReadPacket(rig_);
-  const std::vector<std::string> control_start = {
-      "Kovasend Test BBS", "", "555-555-0100", "Sam Sysop, Sysop", "0,KOVABBS",
-      "03-05-2001,12:00", "JOHN Q PUBLIC", "", "0", "0", "3", "0", "Private Mail",
-      "7", "Local Chat", "300", "Tech Talk", "1234", "Big Base", "WELCOME", "NEWS", "GOODBYE"};
+  const std::vector<std::string> control_start = {"Kovasend Test BBS",
+                                                  "",
+                                                  "555-555-0100",
+                                                  "Sam Sysop, Sysop",
+                                                  "0,KOVABBS",
+                                                  "03-05-2001,12:00",
+                                                  "JOHN Q PUBLIC",
+                                                  "",
+                                                  "0",
+                                                  "0",
+                                                  "3",
+                                                  "0",
+                                                  "Private Mail",
+                                                  "7",
+                                                  "Local Chat",
+                                                  "300",
+                                                  "Tech Talk",
+                                                  "1234",
+                                                  "Big Base",
+                                                  "WELCOME",
+                                                  "NEWS",
+                                                  "GOODBYE"};
   EXPECT_EQ(packet.control, control_start);
 
   ASSERT_EQ(packet.messages.size(), 8u);
@@ -251,7 +269,9 @@ TEST_F(QwkWriterTest, DamagedOrChangedHeaderFilesKeepThePacketConsistent) {
   beyond.Set(MsgHeaderRec::TextLength, 50);
   fixture::WriteRawHeader(msgs, "DAMAGED", beyond);
   MsgHeaderRec broken = fixture::HeaderOf(post);  // second line's length runs past
-  broken.Set(MsgHeaderRec::TextStart, fixture::WriteRawText(msgs, "DAMAGED", "\x03" "abc\x40xy"));
+  broken.Set(MsgHeaderRec::TextStart, fixture::WriteRawText(msgs, "DAMAGED",
+                                                            "\x03"
+                                                            "abc\x40xy"));
   broken.Set(MsgHeaderRec::TextLength, 7);
   fixture::WriteRawHeader(msgs, "DAMAGED", broken);
   {  // a header cut off by a writer that died
@@ -285,7 +305,8 @@ TEST_F(QwkWriterTest, AreasThatDoNotTakePartAreLeftOut) {
   const uint64_t no_text = rig_.AddBase(fixture::LocalBase("NOTEXT", 3, "No text file"));
   const uint64_t none_chosen = rig_.AddBase(fixture::LocalBase("NONE", 4, "None chosen"));
   const uint64_t no_files = rig_.AddBase(fixture::LocalBase("NOFILES", 6, "No files"));
-  for (const char* stem : {"SKIPPED", "UNSEL", "NOTEXT", "NONE"}) fixture::WriteMessage(msgs, stem, post);
+  for (const char* stem : {"SKIPPED", "UNSEL", "NOTEXT", "NONE"})
+    fixture::WriteMessage(msgs, stem, post);
   ASSERT_EQ(platform::DeleteFile({}, msgs + "NOTEXT.DAT"), 0);
 
   Start({1, 3, 4, 6});  // no EMAIL.HDR either
@@ -349,8 +370,8 @@ TEST_F(QwkWriterTest, PreparedFilesReplaceOldOnesAndCarryTheNewFilesList) {
 
   EXPECT_EQ(rig_.WorkFile("NEWFILES.DAT"), listed);
   EXPECT_EQ(rig_.WorkFile("MESSAGES.DAT"), "");
-  EXPECT_EQ(rig_.WorkFile("DOOR.ID"),
-            std::string("DOOR = Kovasend\r\nVERSION = ") + VersionText() + "\r\nSYSTEM = Renegade\r\n");
+  EXPECT_EQ(rig_.WorkFile("DOOR.ID"), std::string("DOOR = Kovasend\r\nVERSION = ") + VersionText() +
+                                          "\r\nSYSTEM = Renegade\r\n");
   EXPECT_TRUE(rig_.WorkFileExists("TOREADER.EXT"));
   EXPECT_EQ(rig_.WorkFile("TOREADER.EXT"), "");
   EXPECT_TRUE(rig_.WorkFileExists("CONTROL.DAT"));

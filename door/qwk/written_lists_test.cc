@@ -20,8 +20,7 @@ TEST(WrittenListsTest, StartTakesTheBaseAreasThatTakePartAndGrowsWhenNeeded) {
   WrittenAreaList list;
   StartWrittenAreaList(table, &list);
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(list.entries(),
-            (std::vector<WrittenAreaEntry>{{0, 0, 0, 0}, {0, 3, 0, 0}}));
+  EXPECT_EQ(list.entries(), (std::vector<WrittenAreaEntry>{{0, 0, 0, 0}, {0, 3, 0, 0}}));
 
   // A writer takes the next entry and resets it.
   WrittenAreaEntry& first = list.TakeNext(3);

@@ -13,8 +13,7 @@
 namespace ks {
 
 // The characters the prompt takes (typed letters are upper-cased).
-inline constexpr std::string_view kBundlingChars =
-    "!0123456789-+*?ABDEFKLMNOPQRUabdefklmnpqru ";
+inline constexpr std::string_view kBundlingChars = "!0123456789-+*?ABDEFKLMNOPQRUabdefklmnpqru ";
 
 class Bundling {
  public:

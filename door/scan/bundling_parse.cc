@@ -24,15 +24,24 @@ std::optional<uint64_t> Decimal(std::string_view text) {
 
 BundlingVerb AreaVerb(char c) {
   switch (c) {
-    case 'E': return BundlingVerb::kEverything;
-    case '-': return BundlingVerb::kSkip;
-    case '+': return BundlingVerb::kUnskip;
-    case 'P': return BundlingVerb::kPersonal;
-    case 'A': return BundlingVerb::kToAll;
-    case 'K': return BundlingVerb::kKeyword;
-    case 'F': return BundlingVerb::kFilter;
-    case 'N': return BundlingVerb::kNoUpdate;
-    default: return BundlingVerb::kUpdate;
+    case 'E':
+      return BundlingVerb::kEverything;
+    case '-':
+      return BundlingVerb::kSkip;
+    case '+':
+      return BundlingVerb::kUnskip;
+    case 'P':
+      return BundlingVerb::kPersonal;
+    case 'A':
+      return BundlingVerb::kToAll;
+    case 'K':
+      return BundlingVerb::kKeyword;
+    case 'F':
+      return BundlingVerb::kFilter;
+    case 'N':
+      return BundlingVerb::kNoUpdate;
+    default:
+      return BundlingVerb::kUpdate;
   }
 }
 
@@ -94,8 +103,7 @@ std::optional<AreaArgument> ParseAreaArgument(std::string_view text, uint32_t ar
 std::optional<uint32_t> ParseCount(std::string_view text) {
   std::optional<uint64_t> number = Decimal(text);
   if (!number) return std::nullopt;
-  return static_cast<uint32_t>(
-      std::min<uint64_t>(*number, std::numeric_limits<uint32_t>::max()));
+  return static_cast<uint32_t>(std::min<uint64_t>(*number, std::numeric_limits<uint32_t>::max()));
 }
 
 }  // namespace ks

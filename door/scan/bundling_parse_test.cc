@@ -70,8 +70,8 @@ TEST(ParseAreaArgument, EveryAreaOrOneInRange) {
   ASSERT_TRUE(five);
   EXPECT_FALSE(five->every);
   EXPECT_EQ(five->area, 5u);
-  for (const char* bad : {"", "0", "6", "x", "3x", "-3", "+3", " 3", "AL",
-                          "99999999999999999999999", "4294967297"}) {
+  for (const char* bad :
+       {"", "0", "6", "x", "3x", "-3", "+3", " 3", "AL", "99999999999999999999999", "4294967297"}) {
     EXPECT_FALSE(ParseAreaArgument(bad, 5)) << bad;
   }
 }

@@ -29,15 +29,15 @@ void HeaderStream::Close() {
   error_ = 0;
 }
 
-bool HeaderStream::Next(MsgHeaderRec* header) {
+bool HeaderStream::Next(std::string_view* header) {
   if (index_ >= count_) return false;
   if (position_ == end_) {
     if (error_ != 0) return false;
     uint32_t records = std::min(kBlockRecords, count_ - index_);
     block_.resize(size_t{records} * MsgHeaderRec::kSize);
     size_t got = 0;
-    error_ = file_.ReadAt(uint64_t{index_} * MsgHeaderRec::kSize, block_.data(), block_.size(),
-                          &got);
+    error_ =
+        file_.ReadAt(uint64_t{index_} * MsgHeaderRec::kSize, block_.data(), block_.size(), &got);
     // Only whole records count; a file cut short since it was opened ends
     // the stream after the last whole one.
     end_ = got - got % MsgHeaderRec::kSize;
@@ -45,7 +45,7 @@ bool HeaderStream::Next(MsgHeaderRec* header) {
     if (error_ == 0 && end_ < block_.size()) error_ = 100;
     if (end_ == 0) return false;
   }
-  header->Assign(std::string_view(block_).substr(position_, MsgHeaderRec::kSize));
+  *header = std::string_view(block_).substr(position_, MsgHeaderRec::kSize);
   position_ += MsgHeaderRec::kSize;
   ++index_;
   return true;

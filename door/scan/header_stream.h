@@ -1,6 +1,6 @@
-// Reads a .HDR file front to back in large blocks, one MsgHeaderRec at a time,
-// for the scan: the file is read in one sweep (as fast as copying it), and
-// only one block is held, whatever the number of messages.
+// Reads a .HDR file front to back in large blocks, one header at a time
+// (HeaderBytes, in place in the block), for the scan: the file is read in one sweep (as fast as
+// copying it), and only one block is held, whatever the number of messages.
 //
 // The number of headers is taken once, when the file is opened (whole records
 // only; a partial record left at the end by a writer that was cut off is not
@@ -31,8 +31,9 @@ class HeaderStream {
   // Whether the next Next has to read a block from the file: the moment to
   // look at the keyboard without slowing the sweep down.
   bool AtBlockStart() const { return position_ == end_; }
-  // The next header into `*header`; false at the end or after a failed read.
-  bool Next(MsgHeaderRec* header);
+  // The bytes of the next header, valid until the next call; false at the
+  // end or after a failed read.
+  bool Next(std::string_view* header);
   // The index of the header Next gives next.
   uint32_t index() const { return index_; }
   // 0, or the DOS error that ended the stream early.

@@ -61,7 +61,6 @@ class Scanner {
   Terminal& terminal_;
   ScanTable& table_;
   CallerMatch caller_;
-  MsgHeaderRec header_;
   MessageNames names_;
 };
 
@@ -69,9 +68,8 @@ void Scanner::ScanPrivateArea(uint32_t area) {
   bool netmail = area == kPrivateNetmailArea;
   ScanAreaEntry& entry = table_.Entry(area);
   entry.Mode = kScannedMode;
-  terminal_.WritePiped(
-      RowStartText(area, PrivateAreaTitle(area), false) +
-      RowStatusText(StatusText(entry.Mode, AreaForced(session_, area)), false));
+  terminal_.WritePiped(RowStartText(area, PrivateAreaTitle(area), false) +
+                       RowStatusText(StatusText(entry.Mode, AreaForced(session_, area)), false));
   HeaderStream stream;
   if (stream.Open(session_.drives, FilesOfEmail(session_.host_config).header_file) != 0) {
     terminal_.WritePiped("|12Error");
@@ -79,19 +77,21 @@ void Scanner::ScanPrivateArea(uint32_t area) {
   }
   entry.SelectionOffset = table_.FileSize();
   SelectionWriter bytes(table_);
-  while (stream.Next(&header_)) {
-    names_.Take(header_);
-    if (!PrivateMessageEligible(header_, names_, netmail, caller_)) {
+  std::string_view bytes_of_header;
+  while (stream.Next(&bytes_of_header)) {
+    HeaderBytes header(bytes_of_header);
+    names_.Take(header, caller_);
+    if (!PrivateMessageEligible(header, names_, netmail, caller_)) {
       bytes.Add(kIneligible);
       continue;
     }
-    uint8_t selection = kIsNew | kIsSelected |
-                        (ClassifyMessage(names_, caller_) & (kIsPersonal | kIsKeywordHit |
-                                                             kIsFilterHit));
+    uint8_t selection =
+        kIsNew | kIsSelected |
+        (ClassifyMessage(names_, caller_) & (kIsPersonal | kIsKeywordHit | kIsFilterHit));
     ++entry.TotalCount;
     ++entry.NewCount;
     ++entry.DownloadCount;
-    entry.ByteSize += header_.Get(MsgHeaderRec::TextLength) + kMessageOverhead;
+    entry.ByteSize += header.TextLength() + kMessageOverhead;
     CountBits(entry, selection);
     bytes.Add(selection);
   }
@@ -130,6 +130,7 @@ AreaResult Scanner::ScanBase(uint32_t area, const MsgBaseRec& base, int32_t last
                        RowTotalText(entry.TotalCount, false));
   bool private_allowed = base.HasFlag(MsgBaseRec::kPrivateAllowed);
   SelectionWriter bytes(table_);
+  std::string_view bytes_of_header;
   for (;;) {
     // The keyboard is looked at once per block of headers: often enough to
     // answer at once, rarely enough not to slow the sweep.
@@ -142,21 +143,22 @@ AreaResult Scanner::ScanBase(uint32_t area, const MsgBaseRec& base, int32_t last
       entry.MessageCount = 0;
       return AreaResult::kAborted;
     }
-    if (!stream.Next(&header_)) break;
-    names_.Take(header_);
-    if (!BaseMessageEligible(header_, names_, private_allowed, caller_)) {
+    if (!stream.Next(&bytes_of_header)) break;
+    HeaderBytes header(bytes_of_header);
+    names_.Take(header, caller_);
+    if (!BaseMessageEligible(header, names_, private_allowed, caller_)) {
       bytes.Add(kIneligible);
       continue;
     }
     uint8_t selection = ClassifyMessage(names_, caller_);
-    if (IsNewMessage(header_, last_read)) {
+    if (IsNewMessage(header, last_read)) {
       selection |= kIsNew;
       ++entry.NewCount;
       if (!HoldBack(table_, entry.DownloadCount)) {
         selection |= kIsSelected;
         ++entry.DownloadCount;
         ++table_.SelectedTotal;
-        entry.ByteSize += header_.Get(MsgHeaderRec::TextLength) + kMessageOverhead;
+        entry.ByteSize += header.TextLength() + kMessageOverhead;
       }
       CountBits(entry, selection);
     }
@@ -207,8 +209,8 @@ bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWri
     CheckDos(session.message_bases.Read(r, &base));
     if (!qwk && writer.AreaRecord) writer.AreaRecord(r, base);
     uint32_t area = AreaOfBaseRecord(r);
-    bool scanned = session.CanRead(base) &&
-                   session.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber));
+    bool scanned =
+        session.CanRead(base) && session.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber));
     if (!scanned) continue;  // Mode stays 0
     if (scanner.ScanBaseArea(area, base) == AreaResult::kAborted) {
       table.Delete();

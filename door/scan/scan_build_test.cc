@@ -171,8 +171,7 @@ TEST_F(ScanBuildTest, PacketLimitSpansBasesAndLeavesPrivateMailOut) {
   EXPECT_EQ(rig.table.TotalDownload, 55u);
   EXPECT_TRUE(rig.table.PacketLimitHit);
   EXPECT_FALSE(rig.table.AreaLimitHit);
-  EXPECT_NE(rig.view.text().find("Maximum total messages limit of 50 reached."),
-            std::string::npos);
+  EXPECT_NE(rig.view.text().find("Maximum total messages limit of 50 reached."), std::string::npos);
 }
 
 TEST_F(ScanBuildTest, PrivateAreasHoldOnlyTheCallersMail) {

@@ -1,26 +1,113 @@
 #include "door/scan/scan_classify.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/util/text.h"
 #include "door/scan/scan_table.h"
 
 namespace ks {
 namespace {
 
-// Whether `part` occurs in `text`; an empty part never does.
-bool Occurs(const std::string& part, const std::string& text) {
-  return !part.empty() && text.find(part) != std::string::npos;
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `text` upper-cased is `upper`.
+bool SameIgnoringCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (Upper(text[i]) != upper[i]) return false;
+  return true;
 }
 
-bool OccursInAny(const std::string& part, const MessageNames& names) {
-  return Occurs(part, names.from) || Occurs(part, names.to) || Occurs(part, names.subject);
+// Sixteen bytes, compared all at once.
+using Chunk = unsigned char __attribute__((vector_size(16)));
+
+bool AnySet(Chunk c) {
+  uint64_t halves[2];
+  std::memcpy(halves, &c, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+Chunk LoadChunk(const char* p) {
+  Chunk c;
+  std::memcpy(&c, p, sizeof c);
+  return c;
+}
+
+// A string field of a header upper-cased into `out`, sixteen bytes at a
+// time. Whole chunks are read from the field's first character on, past its
+// end but never past the header (checked below for the three fields); what
+// is written past the text's length is overwritten or ignored by the caller.
+std::string_view UpperField(const HeaderBytes& header, StrField field, std::string_view text,
+                            char* out) {
+  const char* from = header.bytes().data() + field.offset + 1;
+  const Chunk a = Chunk{} + static_cast<unsigned char>('a');
+  const Chunk z = Chunk{} + static_cast<unsigned char>('z');
+  const Chunk case_bit = Chunk{} + static_cast<unsigned char>(0x20);
+  for (size_t i = 0; i < text.size(); i += sizeof(Chunk)) {
+    Chunk c = LoadChunk(from + i);
+    c -= (c >= a) & (c <= z) & case_bit;
+    std::memcpy(out + i, &c, sizeof c);
+  }
+  return {out, text.size()};
+}
+
+// The last chunk of a field may reach this far past the field's first
+// character.
+constexpr size_t ChunkedReach(StrField field) {
+  return field.offset + 1 + (field.capacity + sizeof(Chunk) - 1) / sizeof(Chunk) * sizeof(Chunk);
+}
+static_assert(ChunkedReach(MsgHeaderRec::InSender(MsgPartyRec::ShownName)) <= MsgHeaderRec::kSize);
+static_assert(ChunkedReach(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)) <=
+              MsgHeaderRec::kSize);
+static_assert(ChunkedReach(MsgHeaderRec::Subject) <= MsgHeaderRec::kSize);
+
+// Whether `part` occurs in `text`; an empty part never does. `text` lies in a
+// buffer readable for MessageNames::kPadding bytes past its end. Sixteen
+// places are tested at once for the part's first two characters; only where
+// both match is the rest compared.
+bool Occurs(std::string_view part, std::string_view text) {
+  if (part.empty() || part.size() > text.size()) return false;
+  const size_t last = text.size() - part.size();
+  if (part.size() == 1) return std::memchr(text.data(), part[0], last + 1) != nullptr;
+  const Chunk first = Chunk{} + static_cast<unsigned char>(part[0]);
+  const Chunk second = Chunk{} + static_cast<unsigned char>(part[1]);
+  for (size_t i = 0; i <= last; i += sizeof(Chunk)) {
+    const char* p = text.data() + i;
+    if (!AnySet((LoadChunk(p) == first) & (LoadChunk(p + 1) == second))) continue;
+    size_t end = std::min(last, i + sizeof(Chunk) - 1);
+    for (size_t k = i; k <= end; ++k) {
+      if (text[k] == part[0] && text[k + 1] == part[1] &&
+          std::memcmp(text.data() + k + 2, part.data() + 2, part.size() - 2) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+bool OccursInAny(std::string_view part, const MessageNames& names) {
+  // A part without the separator can only match inside one field.
+  if (part.find(MessageNames::kSeparator) == std::string_view::npos)
+    return Occurs(part, names.upper_all);
+  return Occurs(part, names.upper_from) || Occurs(part, names.upper_to) ||
+         Occurs(part, names.upper_subject);
 }
 
 bool IsPersonal(const MessageNames& names, const CallerMatch& caller) {
-  return names.to == caller.upper_name || names.to == caller.upper_real_name;
+  return SameIgnoringCase(names.to, caller.upper_name) ||
+         SameIgnoringCase(names.to, caller.upper_real_name);
 }
 
 bool IsOwn(const MessageNames& names, const CallerMatch& caller) {
-  return names.from == caller.upper_name || names.from == caller.upper_real_name;
+  return SameIgnoringCase(names.from, caller.upper_name) ||
+         SameIgnoringCase(names.from, caller.upper_real_name);
+}
+
+bool IsToAll(std::string_view to) {
+  size_t first = to.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  size_t last = to.find_last_not_of(' ');
+  return SameIgnoringCase(to.substr(first, last - first + 1), "ALL");
 }
 
 std::vector<std::string> Filled(const DoorUserRec& user, StrField (*slot)(int), int count) {
@@ -56,18 +143,30 @@ bool AnyFilter(const DoorUserRec& user) {
   return !Filled(user, DoorUserRec::Filter, DoorUserRec::kFilters).empty();
 }
 
-void MessageNames::Take(const MsgHeaderRec& header) {
-  from = UpperCase(header.Get(MsgHeaderRec::InSender(MsgPartyRec::ShownName)));
-  to = UpperCase(header.Get(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)));
-  subject = UpperCase(header.Get(MsgHeaderRec::Subject));
+void MessageNames::Take(const HeaderBytes& header, const CallerMatch& caller) {
+  from = header.From();
+  to = header.To();
+  subject = header.Subject();
+  if (caller.keywords.empty() && caller.filters.empty()) return;
+  // In field order, each written over the chunk overflow of the one before.
+  char* at = upper_;
+  upper_from = UpperField(header, MsgHeaderRec::InSender(MsgPartyRec::ShownName), from, at);
+  at += from.size();
+  *at++ = kSeparator;
+  upper_to = UpperField(header, MsgHeaderRec::InRecipient(MsgPartyRec::ShownName), to, at);
+  at += to.size();
+  *at++ = kSeparator;
+  upper_subject = UpperField(header, MsgHeaderRec::Subject, subject, at);
+  at += subject.size();
+  upper_all = std::string_view(upper_, static_cast<size_t>(at - upper_));
 }
 
 uint8_t ClassifyMessage(const MessageNames& names, const CallerMatch& caller) {
   uint8_t bits = 0;
   if (IsPersonal(names, caller)) bits |= kIsPersonal;
-  if (TrimTrailing(TrimLeading(names.to, ' '), ' ') == "ALL") bits |= kIsToAll;
+  if (IsToAll(names.to)) bits |= kIsToAll;
   if (!caller.keywords.empty()) {
-    bool hit = Occurs(caller.name, names.to) || Occurs(caller.real_name, names.to);
+    bool hit = Occurs(caller.name, names.upper_to) || Occurs(caller.real_name, names.upper_to);
     for (size_t k = 0; !hit && k < caller.keywords.size(); ++k)
       hit = OccursInAny(caller.keywords[k], names);
     if (hit) bits |= kIsKeywordHit;
@@ -81,8 +180,8 @@ uint8_t ClassifyMessage(const MessageNames& names, const CallerMatch& caller) {
   return bits;
 }
 
-bool BaseMessageEligible(const MsgHeaderRec& header, const MessageNames& names,
-                         bool private_allowed, const CallerMatch& caller) {
+bool BaseMessageEligible(const HeaderBytes& header, const MessageNames& names, bool private_allowed,
+                         const CallerMatch& caller) {
   if (caller.skip_own && IsOwn(names, caller)) return false;
   if (header.HasStatus(MsgHeaderRec::kDeleted) || header.HasStatus(MsgHeaderRec::kUnvalidated))
     return false;
@@ -91,7 +190,7 @@ bool BaseMessageEligible(const MsgHeaderRec& header, const MessageNames& names,
   return true;
 }
 
-bool PrivateMessageEligible(const MsgHeaderRec& header, const MessageNames& names, bool netmail,
+bool PrivateMessageEligible(const HeaderBytes& header, const MessageNames& names, bool netmail,
                             const CallerMatch& caller) {
   if (header.HasStatus(MsgHeaderRec::kDeleted) || header.HasStatus(MsgHeaderRec::kUnvalidated))
     return false;

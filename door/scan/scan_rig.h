@@ -16,6 +16,7 @@
 
 #include "common/doorfiles/host_scan_rec.h"
 #include "common/platform/file.h"
+#include "door/scan/scan_table.h"
 #include "door/session/session.h"
 #include "door/terminal/fake_keyboard.h"
 #include "door/terminal/terminal_rig.h"
@@ -23,8 +24,6 @@
 #include "tests/fixture/fake_clock.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/temp_dir.h"
-
-#include "door/scan/scan_table.h"
 
 namespace ks::fixture {
 

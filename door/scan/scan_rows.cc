@@ -69,8 +69,8 @@ std::string_view PrivateAreaTitle(uint32_t area) {
   return area == kPrivateNetmailArea ? "Private Netmail" : "Private Mail";
 }
 
-std::string HeadingText(bool qwk, std::string_view name, std::string_view real_name,
-                        bool keywords, bool filters) {
+std::string HeadingText(bool qwk, std::string_view name, std::string_view real_name, bool keywords,
+                        bool filters) {
   std::string text = "|15Building ";
   text += qwk ? "QWK " : "BLUE WAVE ";
   text += "scan table...\r\n|09Logon Name: |07" + PadRight(name, 46);
@@ -122,8 +122,8 @@ std::string LimitLinesText(const ScanTable& table) {
     text += "|03Maximum total messages limit of |11" + NumberText(limits.MaxPacketMessages) +
             "|03 reached.\r\n";
   if (table.UserLimitHit)
-    text += "|03Your self-defined maximum messages limit of |11" +
-            NumberText(limits.MessageLimit) + "|03 reached.\r\n";
+    text += "|03Your self-defined maximum messages limit of |11" + NumberText(limits.MessageLimit) +
+            "|03 reached.\r\n";
   return text;
 }
 

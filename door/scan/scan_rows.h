@@ -33,15 +33,14 @@ std::string RowTotalText(uint32_t total, bool skipped);
 // Columns 44-80: New, KeyW, Filt, Pers, Size and # DL (0 when Skipped).
 std::string RowCountsText(const ScanAreaEntry& entry);
 // A whole row.
-std::string RowText(uint32_t area, std::string_view title, const ScanAreaEntry& entry,
-                    bool forced);
+std::string RowText(uint32_t area, std::string_view title, const ScanAreaEntry& entry, bool forced);
 
 // The title of a private area.
 std::string_view PrivateAreaTitle(uint32_t area);
 
 // The heading from the first line on (the screen is cleared before it).
-std::string HeadingText(bool qwk, std::string_view name, std::string_view real_name,
-                        bool keywords, bool filters);
+std::string HeadingText(bool qwk, std::string_view name, std::string_view real_name, bool keywords,
+                        bool filters);
 
 // Sums of the totals row over the areas with InScan.
 struct ScanSums {

@@ -61,12 +61,12 @@ void Walk(ScanTable& table, uint32_t area, bool backwards, Visit visit) {
 
 bool HoldBack(ScanTable& table, uint32_t download_count) {
   const ScanLimits& limits = table.limits();
-  bool area = limits.MaxAreaMessages != 0 &&
-              int64_t{download_count} >= int64_t{limits.MaxAreaMessages};
+  bool area =
+      limits.MaxAreaMessages != 0 && int64_t{download_count} >= int64_t{limits.MaxAreaMessages};
   bool packet = limits.MaxPacketMessages != 0 &&
                 int64_t{table.SelectedTotal} >= int64_t{limits.MaxPacketMessages};
-  bool user = limits.MessageLimit != 0 &&
-              int64_t{table.SelectedTotal} >= int64_t{limits.MessageLimit};
+  bool user =
+      limits.MessageLimit != 0 && int64_t{table.SelectedTotal} >= int64_t{limits.MessageLimit};
   table.AreaLimitHit |= area;
   table.PacketLimitHit |= packet;
   table.UserLimitHit |= user;
@@ -105,8 +105,7 @@ void Reevaluate(ScanTable& table, uint32_t area) {
     Walk(table, area, false, [&](uint8_t& selection) {
       selection &= static_cast<uint8_t>(~kIsSelected);
       if ((selection & kIsNew) != 0) reached_new = true;
-      if (reached_new && entry.DownloadCount != entry.FirstLimit &&
-          (selection & kIneligible) == 0)
+      if (reached_new && entry.DownloadCount != entry.FirstLimit && (selection & kIneligible) == 0)
         chooser.Consider(selection);
     });
     entry.FirstLimit = entry.DownloadCount;

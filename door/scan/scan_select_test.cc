@@ -113,12 +113,9 @@ TEST_F(SelectTest, LastAndFirstTakeMessagesOfAnyAge) {
     const char* chosen;
     uint32_t kept_limit;
   } cases[] = {
-      {kLastN, 4, "0011101", 4},
-      {kLastN, 100, "1111101", 6},
-      {kLastN, 0, "0000000", 0},
-      {kLastN | kPersonalOnly, 4, "0001000", 1},
-      {kFirstN, 3, "0011100", 3},
-      {kFirstN, 100, "0011101", 4},
+      {kLastN, 4, "0011101", 4},           {kLastN, 100, "1111101", 6},
+      {kLastN, 0, "0000000", 0},           {kLastN | kPersonalOnly, 4, "0001000", 1},
+      {kFirstN, 3, "0011100", 3},          {kFirstN, 100, "0011101", 4},
       {kFirstN | kLastN, 2, "0000101", 2},  // L wins
   };
   for (const Case& c : cases) {
