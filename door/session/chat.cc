@@ -65,22 +65,7 @@ void Chat(Session& session) {
     while (!wrap && chatting) {
       ChatKey got = NextChatKey(terminal);
       if (got.local && got.key == 0) {
-        switch (terminal.ReadLocalKey()) {
-          case kScanAltC:
-            chatting = false;
-            break;
-          case kScanAltMinus:
-            AdjustTime(session, -5);
-            break;
-          case kScanAltEquals:
-            AdjustTime(session, 5);
-            break;
-          case kScanAltJ:
-            DosShell(session);
-            break;
-          default:
-            break;
-        }
+        if (SysopScanCode(session, terminal.ReadLocalKey(), true)) chatting = false;
         continue;
       }
       if (got.key == 8) {

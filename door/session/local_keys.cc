@@ -11,24 +11,27 @@ namespace ks {
 int LocalKeyHandler(Session& session, int key) {
   if (key != 0) return key;
   Terminal& terminal = *session.terminal;
-  if (!terminal.LocalKeyWaiting()) return 0;
-  switch (terminal.ReadLocalKey()) {
+  if (terminal.LocalKeyWaiting()) SysopScanCode(session, terminal.ReadLocalKey(), false);
+  return 0;
+}
+
+bool SysopScanCode(Session& session, int scan_code, bool in_chat) {
+  switch (scan_code) {
     case kScanAltC:
-      Chat(session);
-      break;
+      if (!in_chat) Chat(session);
+      return true;
     case kScanAltJ:
       DosShell(session);
-      break;
+      return false;
     case kScanAltMinus:
       AdjustTime(session, -5);
-      break;
+      return false;
     case kScanAltEquals:
       AdjustTime(session, 5);
-      break;
+      return false;
     default:
-      break;
+      return false;
   }
-  return 0;
 }
 
 void AdjustTime(Session& session, int minutes) {

@@ -17,6 +17,10 @@ inline constexpr int kScanAltEquals = 131;
 // code that follows is acted on and 0 is returned, so the wait goes on.
 int LocalKeyHandler(Session& session, int key);
 
+// Acts on the scan code of an extended local key: shell and time keys; Alt-C
+// opens the chat unless `in_chat`. Returns true for Alt-C.
+bool SysopScanCode(Session& session, int scan_code, bool in_chat);
+
 // The caller's time today changes by `minutes` (never below 0), in his host
 // record and in the time left of this visit.
 void AdjustTime(Session& session, int minutes);

@@ -24,8 +24,8 @@ std::string MenuFile(Session& session, const char* name) {
 // for new users.
 void OpenDoorUser(Session& session) {
   std::string real_name = session.host_user.Get(HostUserRec::RealName);
-  bool is_new = session.users.OpenAndFindUser(
-      session.drives, session.setup.Get(SetupRec::DoorPath), real_name);
+  bool is_new = session.users.OpenAndFindUser(session.drives, session.setup.Get(SetupRec::DoorPath),
+                                              real_name);
   if (!is_new) return;
   session.terminal->ShowFile(MenuFile(session, "KS_NUSER.HLP"), false);
   session.users.CreateUser(session.host_user, session.state.UserNumber, session.setup);
@@ -59,8 +59,8 @@ void PrepareSelection(Session& session) {
   terminal.WritePiped("|15Found new message bases: \r\n\r\n");
   for (const MsgBaseRec& base : announced) {
     std::string number = std::to_string(base.Get(MsgBaseRec::BaseNumber));
-    terminal.WritePiped("|11" + std::string(4 - std::min<size_t>(4, number.size()), ' ') +
-                        number + " |03");
+    terminal.WritePiped("|11" + std::string(4 - std::min<size_t>(4, number.size()), ' ') + number +
+                        " |03");
     terminal.WriteText(StripBaseTitle(base) + "\r\n");
   }
   terminal.WritePiped(
@@ -78,9 +78,8 @@ void ToggleExpert(Session& session) {
   user.Set(DoorUserRec::Flags, flags);
   session.users.SaveUser();
   terminal.SetColor(9);
-  terminal.WriteLines((flags & DoorUserRec::kExpert) ? "Expert mode ENABLED."
-                                                     : "Expert mode DISABLED.",
-                      2);
+  terminal.WriteLines(
+      (flags & DoorUserRec::kExpert) ? "Expert mode ENABLED." : "Expert mode DISABLED.", 2);
   terminal.PauseKey();
 }
 
@@ -150,9 +149,8 @@ void RunMainMenu(Session& session, const MenuActions& actions) {
   ShowOpeningBanner(terminal);
   PrepareSelection(session);
   session.users.StampLastVisit(session.Now());
-  session.areas.NumberReadableBases(session.message_bases, [&session](const MsgBaseRec& base) {
-    return session.CanRead(base);
-  });
+  session.areas.NumberReadableBases(
+      session.message_bases, [&session](const MsgBaseRec& base) { return session.CanRead(base); });
   terminal.ResumeIdle();
   if (session.state.AutoUpload || session.state.AutoDownload) {
     if (session.state.AutoUpload && actions.upload) actions.upload(session);
@@ -182,7 +180,8 @@ void CheckDoorPassword(Session& session) {
   for (;;) {
     terminal.WritePiped("|09Password: |10");
     terminal.FlushInput();
-    terminal.state().EchoChar = static_cast<char>(session.host_strings.Get(HostStringsRec::EchoChar));
+    terminal.state().EchoChar =
+        static_cast<char>(session.host_strings.Get(HostStringsRec::EchoChar));
     std::string answer = terminal.InputLine(20, true, InputEcho::kMasked);
     terminal.state().EchoChar = 0;
     ++tries;

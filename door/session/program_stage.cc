@@ -4,18 +4,17 @@ namespace ks {
 
 ProgramStage StageOf(Session& session) {
   platform::Console* console = session.console.get();
-  return ProgramStage{
-      *session.terminal,
-      session.screen,
-      session.clock,
-      session.drives,
-      [&session](char marker, std::string_view text) { session.Log(marker, text); },
-      [console] {
-        if (console) console->Release();
-      },
-      [console] {
-        if (console) console->Reclaim();
-      }};
+  return ProgramStage{*session.terminal,
+                      session.screen,
+                      session.clock,
+                      session.drives,
+                      [&session](char marker, std::string_view text) { session.Log(marker, text); },
+                      [console] {
+                        if (console) console->Release();
+                      },
+                      [console] {
+                        if (console) console->Reclaim();
+                      }};
 }
 
 platform::ProcessIo ConsoleIo(Session& session) {

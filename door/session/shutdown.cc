@@ -35,8 +35,8 @@ int ShutDown(Session& session, int exit_code, const DosFailure* failure) {
     state.MessagesPosted = false;
     // The semaphore tells the BBS to rescan its bases; failing to make it
     // costs only that rescan, and the program is ending anyway.
-    platform::WriteWholeFile(session.drives,
-                             session.setup.Get(SetupRec::DoorPath) + "SCANMSGS.SEM", "");
+    platform::WriteWholeFile(session.drives, session.setup.Get(SetupRec::DoorPath) + "SCANMSGS.SEM",
+                             "");
   }
   return exit_code;
 }

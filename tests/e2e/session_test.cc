@@ -305,8 +305,12 @@ TEST_F(SessionTest, InactivityEndsTheVisitAsTheSetupSays) {
 TEST_F(SessionTest, ChatEndsAtSlashQAtTheStartOfALine) {
   Start();
   EnterMenu();
-  session_.SendLocal("\x1b" "c");  // Alt-C
-  ASSERT_TRUE(session_.WaitFor("Chat mode engaged.")) << session_.caller_output() << "\n---local---\n" << session_.local_output();
+  session_.SendLocal(
+      "\x1b"
+      "c");  // Alt-C
+  ASSERT_TRUE(session_.WaitFor("Chat mode engaged."))
+      << session_.caller_output() << "\n---local---\n"
+      << session_.local_output();
   session_.Send("x/Q");
   session_.Send("\r");
   session_.Send("/q");
@@ -323,7 +327,8 @@ TEST_F(SessionTest, TakingTimeBelowZeroEndsTheVisitAtTheNextKeyWait) {
   Start();
   EnterMenu();
   session_.SendLocal("\x1b-");  // Alt-minus: 3 minutes left become 0
-  ASSERT_TRUE(session_.WaitFor("* Daily time limit has been exceeded!")) << session_.caller_output();
+  ASSERT_TRUE(session_.WaitFor("* Daily time limit has been exceeded!"))
+      << session_.caller_output();
   EXPECT_EQ(session_.Wait(), 0);
   HostUserRec user = LoadHostUser(bbs_.Drives(), bbs_.config(), BbsFixture::kCaller).user;
   EXPECT_EQ(user.Get(HostUserRec::TimeLeftToday), 0);
@@ -332,14 +337,18 @@ TEST_F(SessionTest, TakingTimeBelowZeroEndsTheVisitAtTheNextKeyWait) {
 TEST_F(SessionTest, ChatWrapLeavesAWordFarFromTheEndOnTheLine) {
   Start();
   EnterMenu();
-  session_.SendLocal("\x1b" "c");
+  session_.SendLocal(
+      "\x1b"
+      "c");
   ASSERT_TRUE(session_.WaitFor("Chat mode engaged."));
   // 79 characters whose last blank lies 25 from the end: nothing is carried.
   std::string line = std::string(53, 'a') + " " + std::string(25, 'b');
   session_.Send(line);
   session_.Send("zz");
   ASSERT_TRUE(session_.WaitFor("zz"));
-  session_.SendLocal("\x1b" "c");
+  session_.SendLocal(
+      "\x1b"
+      "c");
   ASSERT_TRUE(session_.WaitFor("Chat mode ended."));
   std::string out = testing::WithoutEscapes(session_.caller_output());
   EXPECT_NE(out.find(std::string(25, 'b') + "\r\nzz"), std::string::npos) << out;

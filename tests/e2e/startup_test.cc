@@ -77,8 +77,8 @@ TEST_F(StartupTest, MissingDoorSysQuotesTheArgumentUnchanged) {
   without_separator.pop_back();  // ".../node1" joins as ".../node1DOOR.SYS"
   RunResult result = RunDoor({"2", without_separator});
   EXPECT_EQ(result.exit_code, 250);
-  EXPECT_NE(result.output.find("Error (#250): Unable to read DOOR.SYS from \"" +
-                               without_separator + "\""),
+  EXPECT_NE(result.output.find("Error (#250): Unable to read DOOR.SYS from \"" + without_separator +
+                               "\""),
             std::string::npos)
       << result.output;
 }
@@ -135,7 +135,8 @@ TEST_F(StartupTest, EssentialFileFailuresAreUnrecoverableWithTheirDosNumber) {
     bbs.WriteAll();
     std::string what = c.what;
     if (what == "short SETUP.KS") Truncate(bbs.NativeDir("door") + "SETUP.KS", 5574);
-    if (what == "missing RENEGADE.DAT") std::filesystem::remove(bbs.NativeDir("bbs") + "RENEGADE.DAT");
+    if (what == "missing RENEGADE.DAT")
+      std::filesystem::remove(bbs.NativeDir("bbs") + "RENEGADE.DAT");
     if (what == "missing MBASES.DAT") std::filesystem::remove(bbs.NativeDir("data") + "MBASES.DAT");
     RunOptions options;
     options.args = bbs.DoorArguments();
