@@ -52,6 +52,7 @@ class SessionTest : public ::testing::Test {
     options.args = bbs_.DoorArguments();
     options.args.insert(options.args.end(), extra_args.begin(), extra_args.end());
     for (const auto& [name, value] : bbs_.Environment()) options.env[name] = value;
+    for (const auto& [name, value] : env_) options.env[name] = value;
     options.faketime = faketime;
     session_.Start(options);
   }
@@ -95,6 +96,7 @@ class SessionTest : public ::testing::Test {
   BbsFixture bbs_{dir_.path()};
   std::map<std::string, std::string> menu_files_;
   bool written_ = false;  // the tree is on disk; Start leaves it as it is
+  std::map<std::string, std::string> env_;  // more settings for the door
   SessionHarness session_;
 };
 
@@ -353,6 +355,39 @@ TEST_F(SessionTest, ChatWrapLeavesAWordFarFromTheEndOnTheLine) {
   std::string out = testing::WithoutEscapes(session_.caller_output());
   EXPECT_NE(out.find(std::string(25, 'b') + "\r\nzz"), std::string::npos) << out;
   EXPECT_EQ(out.find("\b \b"), std::string::npos);
+  session_.Send("q");
+  EXPECT_EQ(session_.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace ks
+
+namespace ks {
+namespace {
+
+TEST_F(SessionTest, LogHeaderCarriesTheNodeAndTheDate) {
+  bbs_.SetNode(2);
+  // The clock stands still at that moment.
+  Start({}, "1997-01-05 08:04:09");
+  EnterMenu();
+  session_.Send("q");
+  EXPECT_EQ(session_.Wait(), 0);
+  std::string log = Log();
+  size_t header_end = log.find("\r\n");
+  ASSERT_NE(header_end, std::string::npos);
+  EXPECT_TRUE(log.substr(0, header_end).ends_with("(Node 2) - Sun 5 Jan 1997")) << log;
+  EXPECT_EQ(log.substr(header_end + 2, 36), "~ 08:04:09 Running with SHARE under ") << log;
+}
+
+TEST_F(SessionTest, SysopShellRunsAndTheScreenComesBack) {
+  std::string marker = dir_.path() + "SHELL.RAN";
+  // The shell's command line is split at blanks like any other.
+  env_["COMSPEC"] = "/bin/touch " + marker;
+  Start();
+  EnterMenu();
+  session_.SendLocal("\x1bj");  // Alt-J
+  ASSERT_TRUE(session_.WaitFor("Thank you for waiting.")) << session_.caller_output();
+  EXPECT_TRUE(std::filesystem::exists(marker));
   session_.Send("q");
   EXPECT_EQ(session_.Wait(), 0);
 }
