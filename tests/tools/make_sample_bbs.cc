@@ -3,12 +3,15 @@
 // in DOOR_ARGS (no argument holds a blank), then the command line as a
 // comment.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "common/doorfiles/door_users.h"
 #include "common/platform/directory.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/message_fixture.h"
 
 namespace {
 
@@ -22,6 +25,56 @@ std::string Quoted(std::string_view text) {
     }
   }
   return quoted + "'";
+}
+
+// Three bases with a few days of mail, and an e-mail for the caller.
+void AddSampleMail(ks::fixture::BbsFixture& bbs) {
+  namespace fx = ks::fixture;
+  std::string data = bbs.NativeDir("data");
+  std::string msgs = bbs.NativeDir("msgs");
+  fx::AddMessageBase(data, fx::LocalBase("GENERAL", 1, "|11General ^3Discussion"));
+  fx::AddMessageBase(data, fx::NetworkedBase("FIDONET", 2, "Networked Chat"));
+  fx::AddMessageBase(data, fx::PrivateAllowedBase("SUPPORT", 3, "Sysop Support"));
+  const char* people[] = {"Sysop", "Mary Smith", "John Q Public", "All"};
+  int32_t day = 86400;
+  int32_t start = 1797811200;  // 2026-12-20
+  for (int i = 0; i < 12; ++i) {
+    fx::FixtureMessage message;
+    message.from = people[i % 2];
+    message.to = people[2 + i % 2];
+    message.subject = "Sample message " + std::to_string(i + 1);
+    message.posted_at = start + i * day / 6;
+    message.lines = {"This is sample message number " + std::to_string(i + 1) + ".", "",
+                     "It was written for the demonstration BBS.", "Regards,", message.from};
+    fx::WriteMessage(msgs, i % 3 == 0 ? "GENERAL" : i % 3 == 1 ? "FIDONET" : "SUPPORT", message);
+  }
+  fx::FixtureMessage mail;
+  mail.from = "Sysop";
+  mail.to = "John Q Public";
+  mail.subject = "Welcome";
+  mail.posted_at = start;
+  mail.to_user = ks::fixture::BbsFixture::kCaller;
+  mail.from_user = ks::fixture::BbsFixture::kSysop;
+  mail.lines = {"Welcome to the sample BBS.", "Try the D key for a QWK packet."};
+  fx::WriteEmail(msgs, mail);
+}
+
+// The caller has used the door before and takes QWK packets, with every base
+// selected.
+void AddQwkCaller(ks::fixture::BbsFixture& bbs) {
+  ks::DoorUsers users;
+  ks::platform::DriveMap drives = bbs.Drives();
+  const ks::HostUserRec& caller = bbs.user(ks::fixture::BbsFixture::kCaller);
+  if (users.OpenAndFindUser(drives, bbs.setup().Get(ks::SetupRec::DoorPath),
+                            caller.Get(ks::HostUserRec::RealName)))
+    users.CreateUser(caller, ks::fixture::BbsFixture::kCaller, bbs.setup());
+  users.user().Set(ks::DoorUserRec::UseQwk, 1);
+  users.user().Set(ks::DoorUserRec::LastVisit, 1797811200);
+  users.SaveUser();
+  users.CloseUsers();
+  std::ofstream scan(bbs.NativeDir("scan") + std::to_string(users.UserRecordNumber()) + ".SCN",
+                     std::ios::binary);
+  for (char base = 1; base <= 3; ++base) scan << base << '\0' << '\1';
 }
 
 int Usage() {
@@ -45,6 +98,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     ks::fixture::BbsFixture bbs(std::filesystem::weakly_canonical(dir).string(), style);
     bbs.WriteAll();
+    AddSampleMail(bbs);
+    AddQwkCaller(bbs);
     for (const auto& [name, value] : bbs.Environment()) {
       std::cout << "export " << name << "=" << Quoted(value) << "\n";
     }
