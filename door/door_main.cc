@@ -9,6 +9,8 @@
 #include "door/session/session_end.h"
 #include "door/session/shutdown.h"
 #include "door/session/startup.h"
+#include "door/transfer/download.h"
+#include "door/transfer/upload.h"
 
 namespace ks {
 
@@ -29,6 +31,17 @@ std::unique_ptr<platform::Console> StartupConsole() {
   session.terminal->EndDoor();
 }
 
+// Runs the shut-down handler. A failure inside it (the log file cannot be
+// written) ends the program at once with that failure's number: the handler
+// does not run twice.
+int EndWith(Session& session, int exit_code, const DosFailure* failure) {
+  try {
+    return ShutDown(session, exit_code, failure);
+  } catch (const DosFailure& late) {
+    return late.number();
+  }
+}
+
 }  // namespace
 
 int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
@@ -39,15 +52,15 @@ int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
   try {
     StartDoor(session);
     OpenSession(session);
-    RunMainMenu(session, MenuActions{});
+    RunMainMenu(session, MenuActions{.configure = {}, .download = Download, .upload = Upload});
     EndSession(session);
   } catch (const ProgramEnd& end) {
-    return ShutDown(session, end.exit_code, nullptr);
+    return EndWith(session, end.exit_code, nullptr);
   } catch (const DosFailure& failure) {
-    return ShutDown(session, failure.number(), &failure);
+    return EndWith(session, failure.number(), &failure);
   } catch (const std::bad_alloc&) {
     DosFailure failure(203, FailureLocation::Of(std::source_location::current()));
-    return ShutDown(session, failure.number(), &failure);
+    return EndWith(session, failure.number(), &failure);
   }
 }
 

@@ -438,6 +438,11 @@ LineResult OpenStreamLine(int in_fd, int out_fd, bool telnet, const LineOptions&
 }
 
 LineResult OpenLine(std::string_view setting, int32_t speed, const LineOptions& options) {
+  // A hang-up on a terminal line also sends SIGHUP, which would end the door
+  // before its log is appended; the line itself reports the hang-up (end of
+  // file or an error), which the door takes as the lost carrier. Programs
+  // the door runs get every signal back at its default.
+  signal(SIGHUP, SIG_IGN);
   if (setting.empty() || setting == "stdio") return OpenStdio(false, options);
   if (setting == "telnet") return OpenStdio(true, options);
   if (setting.starts_with("fd:")) return OpenDescriptor(setting.substr(3), options);
