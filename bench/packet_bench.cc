@@ -3,6 +3,7 @@
 //
 //   packet_bench generate DIR BASES PER_BASE
 //   packet_bench measure DIR
+//   packet_bench bundle DIR RUNS [KEEP_DIR]
 //
 // `generate` writes the fixture tree (BbsFixture) into the empty directory
 // DIR and BASES message bases of PER_BASE messages each: texts of 10 to 60
@@ -26,6 +27,10 @@
 // size of the process (getrusage) before and after the bundling. The
 // process does nothing else (cat runs in a child and the BBS was generated
 // by another process), so the second figure is the bundling's peak.
+//
+// `bundle` runs only the plain bundling, RUNS times, and prints each time:
+// the program to run under a profiler. With KEEP_DIR the last packet's files
+// are moved there, to compare the packets of two builds byte for byte.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -368,8 +373,10 @@ struct Bundled {
 };
 
 // One QWK download of every selected base, as the door makes it, up to the
-// archiving; then the packet files are removed.
-Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selected, bool keywords) {
+// archiving; then the packet files are removed, or moved to `keep` when it
+// is given.
+Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selected, bool keywords,
+                   const std::string& keep = "") {
   BbsFixture bbs(root);
   fixture::FakeClock clock(kNow);
   fixture::FakeKeyboard keyboard(&clock);
@@ -434,7 +441,11 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
     result.packet_bytes += size;
     if (file.path().extension() == ".NDX") result.messages += size / QwkIndexRec::kSize;
   }
-  std::filesystem::remove_all(work);
+  if (keep.empty()) {
+    std::filesystem::remove_all(work);
+  } else {
+    std::filesystem::rename(work, keep);
+  }
   return result;
 }
 
@@ -490,10 +501,24 @@ int Measure(const std::string& root) {
   return 0;
 }
 
+// Only the bundling, `runs` times, for a profiler: no cat and no report
+// beyond the times. The last run's packet files are moved to `keep` when
+// it is given (a directory that does not exist yet), to compare them.
+int Bundle(const std::string& root, int runs, const std::string& keep) {
+  const BbsFiles files = FindFiles(root);
+  for (int run = 0; run < runs; ++run) {
+    const Bundled plain =
+        BundleOnce(root, files.base_numbers, false, run + 1 == runs ? keep : std::string());
+    std::printf("bundling %d: %.3f s (cpu %.3f s)\n", run + 1, plain.seconds, plain.cpu_seconds);
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: packet_bench generate DIR BASES PER_BASE\n"
-               "       packet_bench measure DIR\n");
+               "       packet_bench measure DIR\n"
+               "       packet_bench bundle DIR RUNS [KEEP_DIR]\n");
   return 2;
 }
 
@@ -505,6 +530,8 @@ int Main(const std::vector<std::string>& args) {
     return Generate(args[1], bases, per_base);
   }
   if (args.size() == 2 && args[0] == "measure") return Measure(args[1]);
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "bundle")
+    return Bundle(args[1], std::stoi(args[2]), args.size() == 4 ? args[3] : "");
   return Usage();
 }
 

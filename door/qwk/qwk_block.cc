@@ -1,6 +1,7 @@
 #include "door/qwk/qwk_block.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/util/date_time.h"
 #include "common/util/text.h"
@@ -18,35 +19,102 @@ constexpr BytesField kBlankPart{0, 125};
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-// `value` in decimal into `digits` (room for 10), as a view of them.
-std::string_view DecimalText(uint32_t value, char* digits) {
-  char* end = digits + 10;
-  char* at = end;
-  do {
-    *--at = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string_view(at, static_cast<size_t>(end - at));
-}
-
 void PutTwoDigits(char* at, int value) {
   at[0] = static_cast<char>('0' + value / 10 % 10);
   at[1] = static_cast<char>('0' + value % 10);
 }
 
+// --- Fields written in place ---
+//
+// The fields every header block sets are written at their offsets at their
+// full widths, in one copy each of a width known here, rather than through
+// Set with its checks: the checks are made once, below.
+
+constexpr bool InBlock(BytesField field) {
+  return field.offset + field.length <= QwkHeaderRec::kSize;
+}
+static_assert(InBlock(QwkHeaderRec::Number) && InBlock(QwkHeaderRec::Date) &&
+              InBlock(QwkHeaderRec::Time) && InBlock(QwkHeaderRec::To) &&
+              InBlock(QwkHeaderRec::From) && InBlock(QwkHeaderRec::Subject) &&
+              InBlock(QwkHeaderRec::BlockCount));
+
+// The field's bytes from `bytes`, in place; a field known here, so that the
+// copy is of a width known to the compiler.
+template <const BytesField& field>
+void Put(QwkHeaderRec& qwk, const void* bytes) {
+  std::memcpy(qwk.data() + field.offset, bytes, field.length);
+}
+
+// Sixteen bytes, worked on at once.
+using Chunk = unsigned char __attribute__((vector_size(16)));
+// The widest text a header's field takes from a message header.
+constexpr size_t kTextReach = 2 * sizeof(Chunk);
+
+// The text fields of a message header are read kTextReach bytes from their
+// first character, past their end but within the header.
+constexpr bool TextReachFits(StrField field) {
+  return field.offset + 1 + kTextReach <= MsgHeaderRec::kSize;
+}
+static_assert(TextReachFits(MsgHeaderRec::InSender(MsgPartyRec::ShownName)) &&
+              TextReachFits(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)) &&
+              TextReachFits(MsgHeaderRec::Subject));
+
+// A text field of the message header (`text`, lying in the header) cut to
+// `field` and filled up with blanks, upper-cased (ASCII letters only, as
+// UpperCase) when asked, into its place.
+template <const BytesField& field>
+void PutText(QwkHeaderRec& qwk, std::string_view text, bool upper) {
+  static_assert(field.length <= kTextReach);
+  static constexpr Chunk kPlaces[2] = {
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+      {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}};
+  const Chunk length = Chunk{} + static_cast<unsigned char>(std::min(text.size(), kTextReach));
+  const Chunk blank = Chunk{} + static_cast<unsigned char>(' ');
+  const Chunk a = Chunk{} + static_cast<unsigned char>('a');
+  const Chunk z = Chunk{} + static_cast<unsigned char>('z');
+  const Chunk case_bit = Chunk{} + static_cast<unsigned char>(0x20);
+  Chunk chunks[2];
+  std::memcpy(chunks, text.data(), sizeof chunks);
+  for (size_t k = 0; k < 2; ++k) {
+    Chunk c = kPlaces[k] < length ? chunks[k] : blank;
+    if (upper) c -= (c >= a) & (c <= z) & case_bit;
+    chunks[k] = c;
+  }
+  Put<field>(qwk, chunks);
+}
+
+// `value` in decimal, left-aligned on blanks, into its field (cut to it).
+template <const BytesField& field>
+void PutNumber(QwkHeaderRec& qwk, uint32_t value) {
+  char padded[16];
+  static_assert(field.length <= sizeof padded);
+  std::memset(padded, ' ', sizeof padded);
+  size_t digits = 1;
+  for (uint32_t rest = value / 10; rest != 0; rest /= 10) ++digits;
+  for (size_t i = digits; i-- > 0; value /= 10) padded[i] = static_cast<char>('0' + value % 10);
+  Put<field>(qwk, padded);
+}
+
 }  // namespace
 
-QwkHeaderRec& QwkHeaderBuilder::Build(const MsgHeaderRec& header, char status, uint32_t number,
+QwkHeaderRec& QwkHeaderBuilder::Build(const HeaderBytes& header, char status, uint32_t number,
                                       uint16_t conference) {
-  static const std::string kBlanks(125, ' ');
-  qwk_.Set(kBlankPart, kBlanks);
-  qwk_.Set(QwkHeaderRec::Tail, std::string_view("\0\0\0", 3));
-  qwk_.Set(QwkHeaderRec::Status, std::string_view(&status, 1));
-  char digits[10];
-  qwk_.Set(QwkHeaderRec::Number, DecimalText(number, digits));
+  if (!shared_made_ || status != shared_status_ || conference != shared_conference_) {
+    static const std::string kBlanks(kBlankPart.length, ' ');
+    shared_.Set(kBlankPart, kBlanks);
+    shared_.Set(QwkHeaderRec::Tail, std::string_view("\0\0\0", 3));
+    shared_.Set(QwkHeaderRec::Status, std::string_view(&status, 1));
+    shared_.Set(QwkHeaderRec::Active, QwkHeaderRec::kActive);
+    shared_.Set(QwkHeaderRec::Conference, conference);
+    shared_made_ = true;
+    shared_status_ = status;
+    shared_conference_ = conference;
+  }
+  std::memcpy(qwk_.data(), shared_.data(), QwkHeaderRec::kSize);
+  PutNumber<QwkHeaderRec::Number>(qwk_, number);
 
   // Dates before 1970 are taken as 1 January 1970 00:00, as by the calendar.
-  const int32_t posted_at = std::max<int32_t>(header.Get(MsgHeaderRec::PostedAt), 0);
+  const int32_t posted_at = std::max<int32_t>(header.PostedAt(), 0);
   if (posted_at / kSecondsPerDay != day_) {
     day_ = posted_at / kSecondsPerDay;
     const DateTimeFields t = SplitSeconds(posted_at);
@@ -61,16 +129,14 @@ QwkHeaderRec& QwkHeaderBuilder::Build(const MsgHeaderRec& header, char status, u
   PutTwoDigits(time, second_of_day / 3600);
   time[2] = ':';
   PutTwoDigits(time + 3, second_of_day / 60 % 60);
-  qwk_.Set(QwkHeaderRec::Date, std::string_view(date_, sizeof date_));
-  qwk_.Set(QwkHeaderRec::Time, std::string_view(time, sizeof time));
+  static_assert(sizeof date_ == QwkHeaderRec::Date.length &&
+                sizeof time == QwkHeaderRec::Time.length);
+  Put<QwkHeaderRec::Date>(qwk_, date_);
+  Put<QwkHeaderRec::Time>(qwk_, time);
 
-  qwk_.Set(QwkHeaderRec::To,
-           UpperCase(header.Get(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName))));
-  qwk_.Set(QwkHeaderRec::From,
-           UpperCase(header.Get(MsgHeaderRec::InSender(MsgPartyRec::ShownName))));
-  qwk_.Set(QwkHeaderRec::Subject, header.Get(MsgHeaderRec::Subject));
-  qwk_.Set(QwkHeaderRec::Active, QwkHeaderRec::kActive);
-  qwk_.Set(QwkHeaderRec::Conference, conference);
+  PutText<QwkHeaderRec::To>(qwk_, header.To(), true);
+  PutText<QwkHeaderRec::From>(qwk_, header.From(), true);
+  PutText<QwkHeaderRec::Subject>(qwk_, header.Subject(), false);
   return qwk_;
 }
 
@@ -81,11 +147,7 @@ QwkHeaderRec QwkHeaderOf(const MsgHeaderRec& header, char status, uint32_t numbe
 }
 
 void SetQwkBlockCount(QwkHeaderRec* qwk, uint32_t blocks) {
-  char digits[10];
-  const std::string_view text = DecimalText(blocks, digits);
-  char field[6] = {' ', ' ', ' ', ' ', ' ', ' '};
-  std::copy_n(text.data(), std::min(text.size(), sizeof field), field);
-  qwk->Set(QwkHeaderRec::BlockCount, std::string_view(field, sizeof field));
+  PutNumber<QwkHeaderRec::BlockCount>(*qwk, blocks);
 }
 
 std::string QwkProducerBlock() {

@@ -30,6 +30,7 @@
 
 #include "common/host/msg_header_rec.h"
 #include "common/util/record.h"
+#include "door/scan/header_bytes.h"
 
 namespace ks {
 
@@ -63,16 +64,27 @@ struct QwkHeaderRec : Record {
 
 // Builds the header blocks of a writer one after the other in one record,
 // keeping the date text of the last day met: the messages of a base come in
-// posting order, so the calendar is consulted about once a day.
+// posting order, so the calendar is consulted about once a day. The bytes
+// that the headers of one area share (blanks, status, flag, conference) are
+// kept in a second record, made again only when the status or the
+// conference changes; nothing is allocated per header.
 class QwkHeaderBuilder {
  public:
   // The header block of message `header` without its block count (blank);
   // valid until the next Build.
-  QwkHeaderRec& Build(const MsgHeaderRec& header, char status, uint32_t number,
+  QwkHeaderRec& Build(const HeaderBytes& header, char status, uint32_t number,
                       uint16_t conference);
+  QwkHeaderRec& Build(const MsgHeaderRec& header, char status, uint32_t number,
+                      uint16_t conference) {
+    return Build(HeaderBytes(header.view()), status, number, conference);
+  }
 
  private:
   QwkHeaderRec qwk_;
+  QwkHeaderRec shared_;  // the header without the message's own fields
+  bool shared_made_ = false;
+  char shared_status_ = 0;
+  uint16_t shared_conference_ = 0;
   int32_t day_ = -1;
   char date_[8] = {};
 };

@@ -6,10 +6,15 @@
 // block is written once. Block numbers count every block put in so far,
 // written or still buffered. Every write failure is unrecoverable
 // (DosFailure).
+//
+// A stored text goes into the buffer in one copy: each line's length byte
+// moves to the line's end and becomes E3h, so the converted text is exactly
+// as long as the whole stored lines it comes from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "common/platform/dos_path.h"
@@ -50,9 +55,20 @@ class QwkMessagesFile {
 
  private:
   void FlushWhenFull();
+  // Room for `bytes` more bytes at the end of the buffer; where they go.
+  char* Extend(size_t bytes) {
+    if (bytes > capacity_ - size_) Grow(bytes);
+    char* at = buffer_.get() + size_;
+    size_ += bytes;
+    return at;
+  }
+  // A larger buffer, with room for `bytes` more.
+  void Grow(size_t bytes);
 
   platform::File file_;
-  std::string buffer_;        // the blocks from written_ on
+  std::unique_ptr<char[]> buffer_;  // the blocks from written_ on
+  size_t capacity_ = 0;             // of buffer_
+  size_t size_ = 0;                 // bytes in buffer_
   uint64_t written_ = 0;      // bytes in the file
   uint32_t blocks_ = 0;       // blocks put in, buffered or written
   size_t message_start_ = 0;  // buffer position of the open message's header

@@ -14,6 +14,7 @@
 #include "door/qwk/qwk_index.h"
 #include "door/qwk/qwk_progress.h"
 #include "door/qwk/text_window.h"
+#include "door/scan/header_bytes.h"
 #include "door/scan/header_stream.h"
 #include "door/scan/scan_access.h"
 
@@ -78,8 +79,9 @@ class QwkWriter {
   void WritePrivateMail();
   // False when the caller aborted.
   bool WriteBase(uint32_t r, const MsgBaseRec& base);
+  bool WriteOpenBase(uint32_t r, const MsgBaseRec& base, OpenBase& files);
   bool AbortKeyTyped();
-  void WriteMessage(OpenBase& base, const MsgHeaderRec& header, char status, uint32_t number,
+  void WriteMessage(OpenBase& base, const HeaderBytes& header, char status, uint32_t number,
                     uint16_t conference, QwkIndexFile& index);
   bool AreaTakesPart(uint32_t area) const {
     if (!table_.ValidArea(area)) return false;
@@ -95,6 +97,9 @@ class QwkWriter {
   WrittenEmailList& emails_;
   BundleProgressBar bar_;
   QwkHeaderBuilder headers_;
+  // The files of the base being written; one for all, so that its buffers
+  // are allocated once.
+  OpenBase open_;
   uint32_t written_ = 0;
 };
 
@@ -139,8 +144,9 @@ void QwkWriter::WriteControl() {
 }
 
 void QwkWriter::WritePrivateMail() {
-  OpenBase email;
+  OpenBase& email = open_;
   if (!email.Open(session_.drives, FilesOfEmail(session_.host_config))) {
+    email.Close();
     terminal_.WritePiped("|12Error");
     return;
   }
@@ -148,12 +154,11 @@ void QwkWriter::WritePrivateMail() {
   QwkIndexFile index;
   CheckDos(index.Create(session_.drives, session_.state.NodeWorkDir + QwkIndexName(0)));
   const uint32_t count = std::min(selection.count(), email.headers.count());
-  MsgHeaderRec header;
   std::string_view bytes;
   for (uint32_t i = 0; i < count && email.headers.Next(&bytes); ++i) {
     const uint8_t bits = selection.At(i);
     if (!IsBundled(bits)) continue;
-    header.Assign(bytes);
+    const HeaderBytes header(bytes);
     if ((bits & kIsPersonal) != 0) emails_.push_back(uint64_t{i} + 1);
     WriteMessage(email, header, QwkHeaderRec::kPrivateMail, i + 2, 0, index);
     ++written_;
@@ -163,8 +168,13 @@ void QwkWriter::WritePrivateMail() {
 }
 
 bool QwkWriter::WriteBase(uint32_t r, const MsgBaseRec& base) {
-  OpenBase files;
-  if (!files.Open(session_.drives, FilesOfBase(session_.host_config, base))) return true;
+  const bool done = !open_.Open(session_.drives, FilesOfBase(session_.host_config, base)) ||
+                    WriteOpenBase(r, base, open_);
+  open_.Close();
+  return done;
+}
+
+bool QwkWriter::WriteOpenBase(uint32_t r, const MsgBaseRec& base, OpenBase& files) {
   const uint32_t area = AreaOfBaseRecord(r);
   if (files.headers.count() == 0 || table_.Entry(area).DownloadCount == 0) return true;
 
@@ -175,7 +185,6 @@ bool QwkWriter::WriteBase(uint32_t r, const MsgBaseRec& base) {
   CheckDos(index.Create(session_.drives, session_.state.NodeWorkDir + QwkIndexName(conference)));
   const uint32_t count = std::min(selection.count(), files.headers.count());
   uint32_t since_key_check = kKeyCheckInterval;
-  MsgHeaderRec header;
   std::string_view bytes;
   for (uint32_t i = 0; i < count && files.headers.Next(&bytes); ++i) {
     if (!IsBundled(selection.At(i))) continue;
@@ -186,10 +195,10 @@ bool QwkWriter::WriteBase(uint32_t r, const MsgBaseRec& base) {
         return false;
       }
     }
-    header.Assign(bytes);
+    const HeaderBytes header(bytes);
     entry.Written = 1;
     entry.LastIndex = i;
-    entry.LastPostedAt = header.Get(MsgHeaderRec::PostedAt);
+    entry.LastPostedAt = header.PostedAt();
     WriteMessage(files, header, QwkHeaderRec::kBaseMessage, i + 1, conference, index);
     ++written_;
   }
@@ -206,12 +215,12 @@ bool QwkWriter::AbortKeyTyped() {
   return true;
 }
 
-void QwkWriter::WriteMessage(OpenBase& base, const MsgHeaderRec& header, char status,
+void QwkWriter::WriteMessage(OpenBase& base, const HeaderBytes& header, char status,
                              uint32_t number, uint16_t conference, QwkIndexFile& index) {
   const uint32_t block = files_.messages.BeginMessage();
   index.Add(block + 1, conference);
   std::string_view text;
-  CheckDos(base.texts.Read(header, &text));
+  CheckDos(base.texts.Read(header.TextStart(), header.TextLength(), &text));
   files_.messages.AddStoredText(text);
   files_.messages.EndMessage(&headers_.Build(header, status, number, conference));
 }

@@ -18,38 +18,44 @@ int TextWindow::Open(const platform::DriveMap& drives, std::string_view name) {
 void TextWindow::Close() {
   if (file_.is_open()) file_.Close();  // read only: nothing is lost
   size_ = 0;
-  window_.clear();
-  window_.shrink_to_fit();
+  window_size_ = 0;
   window_start_ = 0;
 }
 
 int TextWindow::Read(const MsgHeaderRec& header, std::string_view* text) {
+  return Read(header.Get(MsgHeaderRec::TextStart), header.Get(MsgHeaderRec::TextLength), text);
+}
+
+int TextWindow::Read(int32_t text_start, uint16_t text_length, std::string_view* text) {
   *text = {};
-  const int64_t start = header.Get(MsgHeaderRec::TextStart);
-  const uint64_t length = header.Get(MsgHeaderRec::TextLength);
+  const int64_t start = text_start;
+  const uint64_t length = text_length;
   if (length == 0 || start < 1 || !file_.is_open()) return 0;
   const uint64_t offset = static_cast<uint64_t>(start - 1);
   if (offset + length > size_) {
     if (int error = file_.Size(&size_)) return error;
     if (offset + length > size_) return 0;
   }
-  const uint64_t window_end = window_start_ + window_.size();
+  const uint64_t window_end = window_start_ + window_size_;
   if (offset < window_start_ || offset + length > window_end) {
     // Forward from the window: the next stretch of the file; anywhere else:
     // just this text.
     const bool forward = offset >= window_start_ && offset <= window_end + kWindowSize;
     const uint64_t wanted =
         forward ? std::max(length, std::min(kWindowSize, size_ - offset)) : length;
-    window_.resize(wanted);
+    if (wanted > capacity_) {
+      capacity_ = static_cast<size_t>(std::max(wanted, kWindowSize));
+      window_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
     size_t got = 0;
-    int error = file_.ReadAt(offset, window_.data(), window_.size(), &got);
-    window_.resize(error == 0 ? got : 0);
+    int error = file_.ReadAt(offset, window_.get(), static_cast<size_t>(wanted), &got);
+    window_size_ = error == 0 ? got : 0;
     window_start_ = offset;
     if (error != 0) return error;
     // Cut down meanwhile (the sysop packing the base): no text.
     if (got < length) return 0;
   }
-  *text = std::string_view(window_).substr(offset - window_start_, length);
+  *text = std::string_view(window_.get() + (offset - window_start_), static_cast<size_t>(length));
   return 0;
 }
 

@@ -7,11 +7,12 @@
 // when it is opened and again whenever a text seems to reach beyond it,
 // since other nodes append. Reading forward through the file goes through a
 // window of about a megabyte; a text elsewhere is read on its own, so
-// texts in any order never cost more than one read each.
+// texts in any order never cost more than one read each. The window's
+// buffer is kept across Close and Open, for the next base.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "common/host/msg_header_rec.h"
@@ -29,11 +30,15 @@ class TextWindow {
   // The stored text of `header` into `*text` (empty when there is none);
   // valid until the next Read. 0, or the DOS error of a failed read.
   int Read(const MsgHeaderRec& header, std::string_view* text);
+  // The same for a header's TextStart and TextLength.
+  int Read(int32_t text_start, uint16_t text_length, std::string_view* text);
 
  private:
   platform::File file_;
   uint64_t size_ = 0;
-  std::string window_;
+  std::unique_ptr<char[]> window_;
+  size_t capacity_ = 0;  // of window_
+  size_t window_size_ = 0;
   uint64_t window_start_ = 0;
 };
 

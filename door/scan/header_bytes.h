@@ -20,6 +20,9 @@ class HeaderBytes {
   int32_t PostedAt() const {
     return static_cast<int32_t>(DecodeLong(At(MsgHeaderRec::PostedAt.offset)));
   }
+  int32_t TextStart() const {
+    return static_cast<int32_t>(DecodeLong(At(MsgHeaderRec::TextStart.offset)));
+  }
   uint16_t TextLength() const { return DecodeWord(At(MsgHeaderRec::TextLength.offset)); }
   bool HasStatus(uint8_t bit) const { return (*At(MsgHeaderRec::StatusBits.offset) & bit) != 0; }
   std::string_view From() const { return Text(MsgHeaderRec::InSender(MsgPartyRec::ShownName)); }

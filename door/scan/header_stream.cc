@@ -22,8 +22,6 @@ int HeaderStream::Open(const platform::DriveMap& drives, std::string_view name) 
 
 void HeaderStream::Close() {
   if (file_.is_open()) file_.Close();
-  block_.clear();
-  block_.shrink_to_fit();
   position_ = end_ = 0;
   count_ = index_ = 0;
   error_ = 0;
@@ -33,19 +31,18 @@ bool HeaderStream::Next(std::string_view* header) {
   if (index_ >= count_) return false;
   if (position_ == end_) {
     if (error_ != 0) return false;
-    uint32_t records = std::min(kBlockRecords, count_ - index_);
-    block_.resize(size_t{records} * MsgHeaderRec::kSize);
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+    const size_t wanted = size_t{std::min(kBlockRecords, count_ - index_)} * MsgHeaderRec::kSize;
     size_t got = 0;
-    error_ =
-        file_.ReadAt(uint64_t{index_} * MsgHeaderRec::kSize, block_.data(), block_.size(), &got);
+    error_ = file_.ReadAt(uint64_t{index_} * MsgHeaderRec::kSize, block_.get(), wanted, &got);
     // Only whole records count; a file cut short since it was opened ends
     // the stream after the last whole one.
     end_ = got - got % MsgHeaderRec::kSize;
     position_ = 0;
-    if (error_ == 0 && end_ < block_.size()) error_ = 100;
+    if (error_ == 0 && end_ < wanted) error_ = 100;
     if (end_ == 0) return false;
   }
-  *header = std::string_view(block_).substr(position_, MsgHeaderRec::kSize);
+  *header = std::string_view(block_.get() + position_, MsgHeaderRec::kSize);
   position_ += MsgHeaderRec::kSize;
   ++index_;
   return true;

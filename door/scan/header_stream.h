@@ -1,6 +1,7 @@
 // Reads a .HDR file front to back in large blocks, one header at a time
 // (HeaderBytes, in place in the block), for the scan: the file is read in one sweep (as fast as
-// copying it), and only one block is held, whatever the number of messages.
+// copying it), and only one block is held, whatever the number of messages. The block stays
+// allocated across Close and Open, so that one stream reads base after base without allocating.
 //
 // The number of headers is taken once, when the file is opened (whole records
 // only; a partial record left at the end by a writer that was cut off is not
@@ -9,7 +10,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <string_view>
 
 #include "common/host/msg_header_rec.h"
 #include "common/platform/dos_path.h"
@@ -21,6 +23,7 @@ class HeaderStream {
  public:
   // Headers read at once.
   static constexpr uint32_t kBlockRecords = 1024;
+  static constexpr size_t kBlockBytes = size_t{kBlockRecords} * MsgHeaderRec::kSize;
 
   // Opens the header file for reading; 0 or the DOS error.
   int Open(const platform::DriveMap& drives, std::string_view name);
@@ -41,7 +44,7 @@ class HeaderStream {
 
  private:
   platform::File file_;
-  std::string block_;
+  std::unique_ptr<char[]> block_;  // kBlockRecords headers, once allocated
   size_t position_ = 0;
   size_t end_ = 0;
   uint32_t count_ = 0;

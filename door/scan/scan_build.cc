@@ -62,6 +62,9 @@ class Scanner {
   ScanTable& table_;
   CallerMatch caller_;
   MessageNames names_;
+  // The header file of the area being scanned; one for all areas, so that
+  // its block is allocated once.
+  HeaderStream stream_;
 };
 
 void Scanner::ScanPrivateArea(uint32_t area) {
@@ -70,7 +73,7 @@ void Scanner::ScanPrivateArea(uint32_t area) {
   entry.Mode = kScannedMode;
   terminal_.WritePiped(RowStartText(area, PrivateAreaTitle(area), false) +
                        RowStatusText(StatusText(entry.Mode, AreaForced(session_, area)), false));
-  HeaderStream stream;
+  HeaderStream& stream = stream_;
   if (stream.Open(session_.drives, FilesOfEmail(session_.host_config).header_file) != 0) {
     terminal_.WritePiped("|12Error");
     return;
@@ -119,7 +122,7 @@ AreaResult Scanner::ScanBaseArea(uint32_t area, const MsgBaseRec& base) {
 AreaResult Scanner::ScanBase(uint32_t area, const MsgBaseRec& base, int32_t last_read) {
   ScanAreaEntry& entry = table_.Entry(area);
   terminal_.SetForeground(10);
-  HeaderStream stream;
+  HeaderStream& stream = stream_;
   if (stream.Open(session_.drives, FilesOfBase(session_.host_config, base).header_file) != 0) {
     terminal_.WriteLines("");
     return AreaResult::kDone;

@@ -199,6 +199,11 @@ TEST_F(SessionTest, AutomaticModesShowNoMenuAndNoPassword) {
     user.Set(DoorUserRec::PasswordUsage, 1);
   });
   Start({"/U", "/D"});
+  // The upload comes first, straight after the banner; the caller has
+  // nothing to send and hangs up.
+  ASSERT_TRUE(session_.WaitFor("Press <CTRL-X> several times to abort upload."))
+      << session_.caller_output();
+  session_.HangUp();
   EXPECT_EQ(session_.Wait(), 0);
   EXPECT_EQ(session_.caller_output().find("Password"), std::string::npos);
   EXPECT_EQ(session_.caller_output().find(kPrompt), std::string::npos);

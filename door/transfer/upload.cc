@@ -1,0 +1,106 @@
+#include "door/transfer/upload.h"
+
+#include "common/platform/directory.h"
+#include "door/qwk/qwk_reply_toss.h"
+#include "door/session/session_end.h"
+#include "door/transfer/packet_names.h"
+#include "door/transfer/session_transfer.h"
+
+namespace ks {
+
+namespace {
+
+constexpr uint8_t kRuleColor = 9;
+constexpr size_t kRuleBase = 37;
+
+std::string ProtocolName(Session& session) {
+  return session.setup.Protocol(session.users.user().Get(DoorUserRec::ProtocolIndex) + 1)
+      .Get(ProtocolRec::Name);
+}
+
+void ShowUploadPrompt(Session& session) {
+  Terminal& terminal = *session.terminal;
+  const std::string packet_id = session.setup.Get(SetupRec::PacketId);
+  const std::string protocol = ProtocolName(session);
+  const std::string rule = UploadRuleText(packet_id, protocol);
+  terminal.ClearScreen();
+  terminal.SetColor(kRuleColor);
+  terminal.WriteLines(rule);
+  terminal.WritePiped("|09Please begin upload of |11" + BlueWaveReplyName(session.setup) +
+                      "|09 or |11" + QwkReplyPacketName(session.host_config) + "|09 with |11" +
+                      protocol + "\r\n");
+  terminal.SetColor(kRuleColor);
+  terminal.WriteLines(rule);
+  terminal.WritePiped("|10Press <CTRL-X> several times to abort upload.\r\n\r\n");
+}
+
+void RefuseBlueWaveReply(Session& session) {
+  Terminal& terminal = *session.terminal;
+  terminal.ResumeIdle();
+  terminal.WritePiped(kNoBlueWaveTossText);
+  session.Log('!', " Blue Wave reply packet not tossed: this door tosses QWK replies only");
+  if (!session.state.AutoUpload) terminal.PauseKey();
+}
+
+// Unpacks the QWK reply `file` into the work directory and tosses it; false
+// when the archiver failed.
+bool ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std::string& file) {
+  Terminal& terminal = *session.terminal;
+  terminal.SuspendIdle();
+  if (!Unpack(programs.stage, programs.setting, file)) return false;
+  if (LocalCaller(session) && session.setup.Get(SetupRec::DeleteLocalReplies) != 0)
+    platform::DeleteFile(session.drives, file);
+  ProcessQwkReply(session);
+  terminal.ResumeIdle();
+  return true;
+}
+
+}  // namespace
+
+std::string UploadRuleText(std::string_view packet_id, std::string_view protocol_name) {
+  const size_t length = (2 * packet_id.size() + protocol_name.size() + kRuleBase) % 256;
+  return std::string(length, '\xC4');
+}
+
+void Upload(Session& session) {
+  Terminal& terminal = *session.terminal;
+  const platform::DriveMap& drives = session.drives;
+  const std::string& work_dir = session.state.NodeWorkDir;
+  const std::string blue_wave = BlueWaveReplyName(session.setup);
+  const std::string qwk = QwkReplyPacketName(session.host_config);
+  ClearWorkDirectory(session);
+  ShowUploadPrompt(session);
+
+  SessionPrograms programs(session);
+  const bool local = LocalCaller(session);
+  const std::string dir = local ? session.setup.Get(SetupRec::LocalUploadPath) : work_dir;
+  if (!local && !Receive(programs.stage, programs.setting, work_dir + blue_wave)) {
+    terminal.ResumeIdle();
+    return;
+  }
+  const bool has_blue_wave = platform::RegularFileExists(drives, dir + blue_wave);
+  const bool has_qwk = platform::RegularFileExists(drives, dir + qwk);
+  if (!has_blue_wave && !has_qwk) {
+    terminal.ResumeIdle();
+    if (local) {
+      terminal.WritePiped("|12");
+      terminal.WriteText(dir + blue_wave + " does not exist!\r\n");
+      if (!session.state.AutoUpload) terminal.PauseKey();
+    } else {
+      terminal.WritePiped(kNoReplyReceivedText);
+      session.Log('!', " No reply packet received");
+    }
+    return;
+  }
+  if (has_blue_wave) {
+    RefuseBlueWaveReply(session);
+    // A QWK reply that came in the same batch lies in the work directory
+    // too; it stays for its own turn.
+    if (!has_qwk) ClearWorkDirectory(session);
+  }
+  // After a failed archiver its files stay until the next clearing.
+  if (has_qwk && ProcessQwkReplyFile(session, programs, dir + qwk)) ClearWorkDirectory(session);
+  terminal.ResumeIdle();
+}
+
+}  // namespace ks

@@ -1,0 +1,33 @@
+// The upload session (the main menu's U, and /U): the caller's reply packet
+// is received into the node's work directory (a local caller's is taken
+// from LocalUploadPath), unpacked there by his archiver and handed to the
+// tosser of its format.
+//
+// Reply names: PacketId + ".NEW" (Blue Wave) and QwkPacketName + ".REP"
+// (QWK); both are looked for, Blue Wave first. A QWK reply goes to
+// ProcessQwkReply. Blue Wave replies are not tossed by this door yet: the
+// caller is told so and the reply is left alone (a local one is not
+// deleted). The work directory is cleared at the start and after a
+// processed reply.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/session/session.h"
+
+namespace ks {
+
+void Upload(Session& session);
+
+// The rule above and below the upload prompt: 2 x length(PacketId) +
+// length(protocol Name) + 37 characters 0xC4, modulo 256.
+std::string UploadRuleText(std::string_view packet_id, std::string_view protocol_name);
+
+// What a caller who sent a Blue Wave reply is told.
+inline constexpr std::string_view kNoBlueWaveTossText =
+    "|12Blue Wave reply packets cannot be tossed here yet.\r\n\r\n";
+// What a remote caller is told when the transfer brought neither reply.
+inline constexpr std::string_view kNoReplyReceivedText = "|12No reply packet was received.\r\n\r\n";
+
+}  // namespace ks

@@ -1,0 +1,371 @@
+// Downloads and uploads of a remote caller through the real door program:
+// the door packs with zip and sends with sz, the caller's end of the line
+// receives with rz (and sends replies with sz), exactly as a caller's
+// terminal program would.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "common/doorfiles/area_scan_rec.h"
+#include "common/doorfiles/door_users.h"
+#include "common/doorfiles/host_scan_rec.h"
+#include "common/host/host_load.h"
+#include "common/host/msg_header_rec.h"
+#include "door/qwk/qwk_block.h"
+#include "door/qwk/qwk_reply_test_packet.h"
+#include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/message_fixture.h"
+#include "tests/fixture/session_harness.h"
+#include "tests/fixture/temp_dir.h"
+#include "tests/fixture/transfer_fixture.h"
+
+namespace ks {
+namespace {
+
+using fixture::BbsFixture;
+using fixture::CallerProgram;
+using fixture::FixtureMessage;
+using testing::SessionHarness;
+using testing::SessionOptions;
+
+constexpr char kPause[] = "[Pause]";
+constexpr char kPrompt[] = "Your selection, John Q: ";
+constexpr char kBundlingPrompt[] = "to gather ALL NEW mail.";
+constexpr char kChoicePrompt[] = "Choice (A,C,I,<CR>=Continue) : ";
+// What the door's sz sends first, and the door's rz.
+constexpr char kSenderStart[] = "rz\r";
+constexpr char kReceiverStart[] =
+    "**\x18"
+    "B01";
+constexpr char kClock[] = "@2001-03-05 12:00:00";
+
+constexpr uint16_t kBaseNumber = 7;
+constexpr int32_t kLastRead = 946684800;             // 2000-01-01 00:00, the old message
+constexpr int32_t kNewPostedAt = 946771200 + 47100;  // 2000-01-02 13:05
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Field(std::string_view text, size_t width) { return qwktest::Padded(text, width); }
+
+// One message of MESSAGES.DAT as a QWK reader expects it.
+std::string QwkMessage(char status, std::string_view number, std::string_view date,
+                       std::string_view time, std::string_view to, std::string_view from,
+                       std::string_view subject, uint16_t conference,
+                       const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\xE3";
+  text.resize((text.size() / 128 + 1) * 128, '\0');
+  std::string header = std::string(1, status) + Field(number, 7) + Field(date, 8) + Field(time, 5) +
+                       Field(to, 25) + Field(from, 25) + Field(subject, 25) +
+                       std::string(12 + 8, ' ') + Field(std::to_string(1 + text.size() / 128), 6) +
+                       "\xE1" + static_cast<char>(conference & 0xFF) +
+                       static_cast<char>(conference >> 8) + std::string(3, '\0');
+  return header + text;
+}
+
+// A remote QWK caller from an earlier visit with GENERAL selected: one old
+// and one new message there, and one e-mail to him.
+struct TransferBench {
+  TransferBench() {
+    bbs_.SetRemote(1, 38400);
+    // Only the caller's own mail is his to download.
+    bbs_.setup().Set(SetupRec::ReadAnyPrivateAcs, "s255");
+    bbs_.WriteAll();
+    fixture::AddMessageBase(bbs_.NativeDir("data"),
+                            fixture::LocalBase("GENERAL", kBaseNumber, "General"));
+    FixtureMessage old_news;
+    old_news.posted_at = kLastRead;
+    old_news.subject = "Old news";
+    fixture::WriteMessage(Msgs(), "GENERAL", old_news);
+    FixtureMessage lunch;
+    lunch.from = "Mary Smith";
+    lunch.subject = "Lunch";
+    lunch.posted_at = kNewPostedAt;
+    lunch.lines = {"Who is coming?", "Noon, at the diner."};
+    fixture::WriteMessage(Msgs(), "GENERAL", lunch);
+    FixtureMessage mail;
+    mail.from = "Mary Smith";
+    mail.to = "Johnny Public";
+    mail.to_user = BbsFixture::kCaller;
+    mail.subject = "Private";
+    mail.posted_at = 946857600;  // 2000-01-03 00:00
+    mail.lines = {"Just for you."};
+    fixture::WriteEmail(Msgs(), mail);
+    SetLastRead(kLastRead);
+
+    // A QWK caller from an earlier visit, with GENERAL selected.
+    DoorUsers users;
+    const std::string real_name = bbs_.user(BbsFixture::kCaller).Get(HostUserRec::RealName);
+    users.OpenAndFindUser(bbs_.Drives(), bbs_.setup().Get(SetupRec::DoorPath), real_name);
+    users.CreateUser(bbs_.user(BbsFixture::kCaller), BbsFixture::kCaller, bbs_.setup());
+    users.user().Set(DoorUserRec::UseQwk, 1);
+    users.user().Set(DoorUserRec::LastVisit, 1000);
+    users.SaveUser();
+    users.CloseUsers();
+    std::ofstream(bbs_.NativeDir("scan") + "0.SCN", std::ios::binary)
+        << AreaScanRec::Of(kBaseNumber, true).view();
+  }
+
+  std::string Msgs() { return bbs_.NativeDir("msgs"); }
+  std::string WorkDir() { return bbs_.NativeDir("temp") + "1/"; }
+  std::string Log() { return ReadFile(bbs_.NativeDir("door") + "KOVASEND.LOG"); }
+
+  // The caller's lastread pointer of GENERAL (every user before him fresh).
+  void SetLastRead(int32_t last_read) {
+    std::string bytes(HostScanRec::Fresh().view());
+    HostScanRec caller = HostScanRec::Fresh();
+    caller.Set(HostScanRec::LastRead, last_read);
+    bytes += caller.view();
+    std::ofstream(Msgs() + "GENERAL.SCN", std::ios::binary) << bytes;
+  }
+  int32_t LastRead() {
+    std::string bytes = ReadFile(Msgs() + "GENERAL.SCN");
+    return HostScanRec(bytes.substr(HostScanRec::kSize, HostScanRec::kSize))
+        .Get(HostScanRec::LastRead);
+  }
+  bool MailDeleted() {
+    std::vector<fixture::StoredMessage> mail = fixture::ReadMessages(Msgs(), "EMAIL");
+    return (mail.at(0).header.Get(MsgHeaderRec::StatusBits) & MsgHeaderRec::kDeleted) != 0;
+  }
+  int WaitingMail() {
+    return LoadHostUser(bbs_.Drives(), bbs_.config(), BbsFixture::kCaller)
+        .user.Get(HostUserRec::WaitingMail);
+  }
+  // Many long new messages: a packet too big to go in one gulp.
+  void PostBulk(int count) {
+    uint32_t seed = 12345;
+    for (int i = 0; i < count; ++i) {
+      FixtureMessage message;
+      message.posted_at = kNewPostedAt + 60 + i;
+      message.lines.clear();
+      for (int l = 0; l < 40; ++l) {
+        std::string line;
+        for (int c = 0; c < 70; ++c) {
+          seed = seed * 1103515245 + 12345;
+          line += static_cast<char>('a' + (seed >> 16) % 26);
+        }
+        message.lines.push_back(line);
+      }
+      fixture::WriteMessage(Msgs(), "GENERAL", message);
+    }
+  }
+
+  void Start(std::vector<std::string> extra_args = {}) {
+    SessionOptions options;
+    options.args = bbs_.DoorArguments();
+    options.args.insert(options.args.end(), extra_args.begin(), extra_args.end());
+    for (const auto& [name, value] : bbs_.Environment()) options.env[name] = value;
+    options.faketime = kClock;
+    session_.Start(options);
+  }
+  // The door throws away keys typed ahead of a prompt right after writing
+  // it: answering before that would lose the answer.
+  void AfterInputFlush() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+  void Answer(const char* prompt, const char* keys) {
+    ASSERT_TRUE(session_.WaitFor(prompt)) << session_.caller_output();
+    AfterInputFlush();
+    session_.Send(keys);
+  }
+  void EnterMenu() { Answer(kPause, "\r"); }
+  // Into the download screen, past the scan table.
+  void ToDownloadScreen() {
+    EnterMenu();
+    Answer(kPrompt, "d");
+    Answer(kBundlingPrompt, "\r");
+    ASSERT_TRUE(session_.WaitFor(kChoicePrompt)) << session_.caller_output();
+  }
+  void LeaveFromMenu() {
+    Answer(kPrompt, "q");
+    EXPECT_EQ(session_.Wait(), 0);
+  }
+
+  // What rz received, unpacked.
+  std::string Received(const std::string& name) { return ReadFile(unpacked_.path() + name); }
+  void UnpackReceived() {
+    ASSERT_TRUE(std::filesystem::exists(caller_dir_.path() + "KOVABBS.QWK"));
+    fixture::UnzipInto(caller_dir_.path() + "KOVABBS.QWK", unpacked_.path());
+  }
+
+  fixture::TempDir dir_;
+  BbsFixture bbs_{dir_.path()};
+  SessionHarness session_;
+  fixture::TempDir caller_dir_;  // where the caller's rz and sz work
+  fixture::TempDir unpacked_;
+};
+
+class TransferTest : public ::testing::Test, public TransferBench {};
+
+TEST_F(TransferTest, RemoteDownloadSendsThePacketAndMovesThePointers) {
+  Start();
+  ToDownloadScreen();
+  AfterInputFlush();
+  session_.Send("\r");
+  ASSERT_TRUE(session_.WaitFor(kSenderStart)) << session_.caller_output();
+  CallerProgram rz;
+  rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
+  ASSERT_EQ(rz.Wait(), 0);
+  ASSERT_TRUE(session_.WaitFor("Nuking email/netmail")) << session_.caller_output();
+  LeaveFromMenu();
+
+  UnpackReceived();
+  const std::string expected_messages =
+      QwkProducerBlock() +
+      QwkMessage('*', "2", "01-03-00", "00:00", "JOHNNY PUBLIC", "MARY SMITH", "Private", 0,
+                 {"Just for you."}) +
+      QwkMessage('-', "2", "01-02-00", "13:05", "ALL", "MARY SMITH", "Lunch", kBaseNumber,
+                 {"Who is coming?", "Noon, at the diner."});
+  EXPECT_EQ(Received("MESSAGES.DAT"), expected_messages);
+  EXPECT_EQ(Received("CONTROL.DAT"),
+            "Kovasend Test BBS\r\n\r\n555-555-0100\r\nSam Sysop, Sysop\r\n0,KOVABBS\r\n"
+            "03-05-2001,12:00\r\nJOHN Q PUBLIC\r\n\r\n0\r\n0\r\n1\r\n0\r\nPrivate Mail\r\n"
+            "7\r\nGeneral\r\nWELCOME\r\nNEWS\r\nGOODBYE\r\n");
+
+  EXPECT_EQ(LastRead(), kNewPostedAt);
+  EXPECT_TRUE(MailDeleted());
+  EXPECT_EQ(WaitingMail(), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find(" Packet: KOVABBS.QWK"), std::string::npos) << log;
+  EXPECT_NE(log.find("KOVABBS.QWK successfully sent"), std::string::npos) << log;
+  // The screen showed the size the log names and the time it takes.
+  const std::string size =
+      std::to_string(std::filesystem::file_size(caller_dir_.path() + "KOVABBS.QWK"));
+  EXPECT_NE(log.find("         " + size + " bytes"), std::string::npos) << log;
+  EXPECT_NE(testing::WithoutEscapes(session_.caller_output()).find("Est. Time: 0:0"),
+            std::string::npos);
+}
+
+TEST(TransferBrokenOffTest, MovesNoPointerAndDeletesNoMail) {
+  struct Case {
+    const char* name;
+    bool hang_up;  // the line drops; else the caller calls the transfer off
+  };
+  for (const Case& c : {Case{"called off", false}, Case{"line dropped", true}}) {
+    SCOPED_TRACE(c.name);
+    TransferBench test;
+    test.PostBulk(60);
+    test.Start();
+    test.ToDownloadScreen();
+    test.AfterInputFlush();
+    test.session_.Send("\r");
+    ASSERT_TRUE(test.session_.WaitFor(kSenderStart));
+    // Half way through the packet the caller's receiver dies.
+    CallerProgram rz;
+    rz.StartRelayed(test.caller_dir_.path(), {"rz"});
+    ASSERT_TRUE(rz.RelayFrom(test.session_.caller_fd(), 16 * 1024))
+        << "the packet went through before it could be broken off";
+    rz.Kill(SIGKILL);
+    if (c.hang_up) {
+      test.session_.HangUp();
+      EXPECT_EQ(test.session_.Wait(), 0);
+      EXPECT_NE(test.Log().find(" Carrier lost!"), std::string::npos) << test.Log();
+    } else {
+      test.session_.Send(fixture::ZmodemCancel());
+      ASSERT_TRUE(test.session_.WaitFor("Transfer unsuccessfull."))
+          << test.session_.caller_output();
+      test.LeaveFromMenu();
+    }
+    EXPECT_EQ(test.LastRead(), kLastRead);
+    EXPECT_FALSE(test.MailDeleted());
+    EXPECT_EQ(test.WaitingMail(), 1);
+    EXPECT_FALSE(std::filesystem::exists(test.WorkDir() + "KOVABBS.QWK"));
+    const std::string log = test.Log();
+    EXPECT_EQ(log.find("successfully sent"), std::string::npos) << log;
+    EXPECT_EQ(log.find("dropping carrier"), std::string::npos);
+  }
+}
+
+TEST_F(TransferTest, AutomaticDownloadNeedsNoKey) {
+  Start({"/D"});
+  ASSERT_TRUE(session_.WaitFor(kSenderStart)) << session_.caller_output();
+  CallerProgram rz;
+  rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
+  ASSERT_EQ(rz.Wait(), 0);
+  EXPECT_EQ(session_.Wait(), 0);
+
+  UnpackReceived();
+  EXPECT_EQ(Received("MESSAGES.DAT").size(), 5u * 128);  // producer block and two messages
+  EXPECT_EQ(LastRead(), kNewPostedAt);
+  EXPECT_TRUE(MailDeleted());
+  const std::string shown = testing::WithoutEscapes(session_.caller_output());
+  EXPECT_EQ(shown.find(kBundlingPrompt), std::string::npos);
+  EXPECT_EQ(shown.find(kPrompt), std::string::npos);
+  EXPECT_NE(shown.find(kChoicePrompt), std::string::npos);
+}
+
+TEST(TransferProtocolTest, FailingProtocolSendsNothingAndMovesNoPointer) {
+  struct Case {
+    const char* name;
+    ProtocolRec slot;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty slot", ProtocolRec(), "executing protocol."},
+      {"missing program", fixture::ProtocolSlot("Nope", "no-such-sender %D", "rz"),
+       "executing protocol."},
+      {"exit code", fixture::ProtocolSlot("False", "false %D", "rz"), "Transfer unsuccessfull."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferBench test;
+    test.bbs_.setup().SetProtocol(1, c.slot);
+    test.bbs_.WriteAll();
+    test.Start();
+    test.ToDownloadScreen();
+    test.AfterInputFlush();
+    test.session_.Send("\r");
+    ASSERT_TRUE(test.session_.WaitFor(c.message)) << test.session_.caller_output();
+    test.LeaveFromMenu();
+    EXPECT_EQ(test.LastRead(), kLastRead);
+    EXPECT_FALSE(test.MailDeleted());
+    EXPECT_FALSE(std::filesystem::exists(test.WorkDir() + "KOVABBS.QWK"));
+  }
+}
+
+TEST_F(TransferTest, UploadedReplyIsTossed) {
+  qwktest::TestReply reply;
+  reply.conference = kBaseNumber;
+  reply.to = "MARY SMITH";
+  reply.subject = "RE: LUNCH";
+  reply.lines = {"Count me in."};
+  std::ofstream(caller_dir_.path() + "KOVABBS.MSG", std::ios::binary)
+      << qwktest::ReplyFile({reply});
+  fixture::ZipFiles(caller_dir_.path(), "KOVABBS.REP", {"KOVABBS.MSG"});
+
+  Start();
+  EnterMenu();
+  Answer(kPrompt, "u");
+  ASSERT_TRUE(session_.WaitFor("Press <CTRL-X> several times to abort upload."));
+  ASSERT_TRUE(session_.WaitFor(kReceiverStart)) << session_.caller_output();
+  CallerProgram sz;
+  sz.Start(session_.caller_fd(), caller_dir_.path(), {"sz", "KOVABBS.REP"});
+  ASSERT_EQ(sz.Wait(), 0);
+  ASSERT_TRUE(session_.WaitFor("Tossing your QWK reply packet")) << session_.caller_output();
+  Answer(kPause, "\r");
+  LeaveFromMenu();
+
+  std::vector<fixture::StoredMessage> posts = fixture::ReadMessages(Msgs(), "GENERAL");
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[2].header.Get(MsgHeaderRec::Subject), "Re: Lunch");
+  ASSERT_FALSE(posts[2].lines.empty());
+  EXPECT_EQ(posts[2].lines.front(), "Count me in.");
+  const std::string log = Log();
+  EXPECT_NE(log.find("KOVABBS.NEW successfully received"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Message to \"Mary Smith\" in base \"GENERAL\""), std::string::npos) << log;
+  // Cleared after the toss.
+  EXPECT_FALSE(std::filesystem::exists(WorkDir() + "KOVABBS.REP"));
+  EXPECT_FALSE(std::filesystem::exists(WorkDir() + "KOVABBS.MSG"));
+}
+
+}  // namespace
+}  // namespace ks
