@@ -63,16 +63,15 @@ bool BuildQwkPacket(Session& session, DownloadState& download) {
   return built;
 }
 
-// After a delivered packet (or an abort the caller wants counted).
-void Finish(Session& session, DownloadState& download, DownloadOutcome outcome,
-            uint8_t logoff_mode) {
+// After a delivered packet, or an abort the caller wants counted all the
+// same: his e-mail of the packet goes (when he asked for that) and his
+// lastread pointers move.
+void Finish(Session& session, DownloadState& download, uint8_t logoff_mode) {
   Terminal& terminal = *session.terminal;
-  if (outcome == DownloadOutcome::kDelivered) {
-    terminal.WritePiped("|09\xFE |11Nuking email/netmail\r\n");
-    if (session.users.user().Get(DoorUserRec::NukeEmail) != 0) {
-      MarkEmailDeleted(session.drives, session.host_config, session.state.UserNumber,
-                       &session.host_user, download.emails);
-    }
+  terminal.WritePiped("|09\xFE |11Nuking email/netmail\r\n");
+  if (session.users.user().Get(DoorUserRec::NukeEmail) != 0) {
+    MarkEmailDeleted(session.drives, session.host_config, session.state.UserNumber,
+                     &session.host_user, download.emails);
   }
   UpdateAfterDownload(session, download.table, download.areas, session.state.UserNumber);
   RunLogoffStep(session, logoff_mode);
@@ -98,7 +97,7 @@ void DeliverPacket(Session& session, DownloadState& download) {
 
   uint8_t logoff_mode = kNoLogoff;
   const DownloadOutcome outcome = RunDownloadScreen(session, programs, dir, name, &logoff_mode);
-  if (outcome != DownloadOutcome::kNotDelivered) Finish(session, download, outcome, logoff_mode);
+  if (outcome != DownloadOutcome::kNotDelivered) Finish(session, download, logoff_mode);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ DownloadOutcome AbortChoice(Session& session) {
   terminal.WriteLines("", 2);
   session.Log('-', " Download session aborted!");
   terminal.SuspendIdle();
-  if (answer == 'Y') return DownloadOutcome::kLastreadOnly;
+  if (answer == 'Y') return DownloadOutcome::kCountedAnyway;
   session.Log('=', " Lastread pointers NOT updated");
   return DownloadOutcome::kNotDelivered;
 }

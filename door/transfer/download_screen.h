@@ -27,9 +27,10 @@ std::string EstimatedTimeText(int64_t seconds);
 enum class DownloadOutcome {
   kNotDelivered,  // aborted without an update, or the transfer failed
   kDelivered,     // sent (or, locally, left in LocalDownloadPath)
-  // The caller aborted and asked to have his lastread pointers moved all
-  // the same: nothing reached him, so his e-mail stays.
-  kLastreadOnly,
+  // The caller aborted and asked to have the download counted all the same:
+  // his lastread pointers move and the e-mail of the packet is deleted, as
+  // after a delivery (he may have read it all online already).
+  kCountedAnyway,
 };
 
 // Shows the screen for `dir` + `name` and carries out the choice;

@@ -125,11 +125,13 @@ TEST_F(DownloadTest, WhenAllTenNamesExistTheQwkIsReplacedNotAddedTo) {
   EXPECT_FALSE(platform::RegularFileExists({}, unpacked.path() + "STALE.TXT"));
 }
 
-TEST_F(DownloadTest, AbortAsksWhetherToMoveThePointersAndNeverDeletesMail) {
+TEST_F(DownloadTest, AbortAsksWhetherToCountTheDownloadAnyway) {
   struct Case {
     const char* answer;
     int32_t last_read;
   };
+  // Yes counts the download as made: pointers moved, the packet's e-mail
+  // deleted; No changes nothing.
   for (const Case& c : {Case{"y", kNew}, Case{"n", kLastRead}}) {
     SCOPED_TRACE(c.answer);
     DownloadBench test;
@@ -138,8 +140,9 @@ TEST_F(DownloadTest, AbortAsksWhetherToMoveThePointersAndNeverDeletesMail) {
     Download(test.rig.session());
     EXPECT_NE(test.Screen().find("Update lastread pointers anyway? No"), std::string::npos);
     EXPECT_EQ(test.LastRead(), c.last_read);
-    EXPECT_FALSE(test.MailDeleted());
-    EXPECT_EQ(test.Screen().find("Nuking email/netmail"), std::string::npos);
+    const bool counted = c.last_read == kNew;
+    EXPECT_EQ(test.MailDeleted(), counted);
+    EXPECT_EQ(test.Screen().find("Nuking email/netmail") != std::string::npos, counted);
     const std::string log = test.rig.LogText();
     EXPECT_NE(log.find(" Download session aborted!"), std::string::npos);
     EXPECT_EQ(log.find(" Lastread pointers NOT updated") != std::string::npos,
