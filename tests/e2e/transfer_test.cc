@@ -15,6 +15,7 @@
 #include "common/doorfiles/area_scan_rec.h"
 #include "common/doorfiles/door_users.h"
 #include "common/doorfiles/host_scan_rec.h"
+#include "common/host/history_rec.h"
 #include "common/host/host_load.h"
 #include "common/host/msg_header_rec.h"
 #include "door/qwk/qwk_block.h"
@@ -338,9 +339,22 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   reply.to = "MARY SMITH";
   reply.subject = "RE: LUNCH";
   reply.lines = {"Count me in."};
+  // Conference 0 to the sysop (user 1): e-mail, and feedback.
+  qwktest::TestReply feedback;
+  feedback.conference = 0;
+  feedback.to = "SYSOP";
+  feedback.subject = "THANKS";
+  feedback.lines = {"Nice board."};
+  // The same reply again in the same packet is a duplicate.
   std::ofstream(caller_dir_.path() + "KOVABBS.MSG", std::ios::binary)
-      << qwktest::ReplyFile({reply});
+      << qwktest::ReplyFile({reply, feedback, reply});
   fixture::ZipFiles(caller_dir_.path(), "KOVABBS.REP", {"KOVABBS.MSG"});
+
+  platform::DriveMap drives = bbs_.Drives();
+  HostUserRec caller_before = LoadHostUser(drives, bbs_.config(), BbsFixture::kCaller).user;
+  HostUserRec sysop_before = LoadHostUser(drives, bbs_.config(), BbsFixture::kSysop).user;
+  HistoryRec today_before = bbs_.history().back();
+  int32_t posts_before = bbs_.config().Get(HostConfigRec::PostCounter);
 
   Start();
   EnterMenu();
@@ -354,14 +368,42 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   Answer(kPause, "\r");
   LeaveFromMenu();
 
+  // The base: the reply once.
   std::vector<fixture::StoredMessage> posts = fixture::ReadMessages(Msgs(), "GENERAL");
   ASSERT_EQ(posts.size(), 3u);
   EXPECT_EQ(posts[2].header.Get(MsgHeaderRec::Subject), "Re: Lunch");
   ASSERT_FALSE(posts[2].lines.empty());
   EXPECT_EQ(posts[2].lines.front(), "Count me in.");
+  // EMAIL.*: the fixture's one mail and the feedback to user 1.
+  std::vector<fixture::StoredMessage> mail = fixture::ReadMessages(Msgs(), "EMAIL");
+  ASSERT_EQ(mail.size(), 2u);
+  EXPECT_EQ(mail[1].header.Get(MsgHeaderRec::Subject), "Thanks");
+  EXPECT_EQ(mail[1].header.Get(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber)),
+            BbsFixture::kSysop);
+  ASSERT_FALSE(mail[1].lines.empty());
+  EXPECT_EQ(mail[1].lines.front(), "Nice board.");
+  // USERS.DAT: the caller's counters, the sysop's waiting mail.
+  HostUserRec caller = LoadHostUser(drives, bbs_.config(), BbsFixture::kCaller).user;
+  EXPECT_EQ(caller.Get(HostUserRec::PostCount), caller_before.Get(HostUserRec::PostCount) + 1);
+  EXPECT_EQ(caller.Get(HostUserRec::EmailCount), caller_before.Get(HostUserRec::EmailCount) + 1);
+  EXPECT_EQ(caller.Get(HostUserRec::FeedbackCount),
+            caller_before.Get(HostUserRec::FeedbackCount) + 1);
+  HostUserRec sysop = LoadHostUser(drives, bbs_.config(), BbsFixture::kSysop).user;
+  EXPECT_EQ(sysop.Get(HostUserRec::WaitingMail), sysop_before.Get(HostUserRec::WaitingMail) + 1);
+  // HISTORY.DAT: today's record; RENEGADE.DAT: the post counter.
+  std::string history = ReadFile(bbs_.NativeDir("data") + "HISTORY.DAT");
+  HistoryRec today(history.substr(history.size() - HistoryRec::kSize));
+  EXPECT_EQ(today.Get(HistoryRec::Posts), today_before.Get(HistoryRec::Posts) + 1);
+  EXPECT_EQ(today.Get(HistoryRec::Emails), today_before.Get(HistoryRec::Emails) + 1);
+  EXPECT_EQ(today.Get(HistoryRec::Feedback), today_before.Get(HistoryRec::Feedback) + 1);
+  HostConfigRec config = LoadHostConfig(drives, bbs_.setup());
+  EXPECT_EQ(config.Get(HostConfigRec::PostCounter), posts_before + 1);
+
   const std::string log = Log();
   EXPECT_NE(log.find("KOVABBS.NEW successfully received"), std::string::npos) << log;
   EXPECT_NE(log.find(" Message to \"Mary Smith\" in base \"GENERAL\""), std::string::npos) << log;
+  // Messages were posted: the BBS is told to rescan.
+  EXPECT_TRUE(std::filesystem::exists(bbs_.NativeDir("door") + "SCANMSGS.SEM"));
   // Cleared after the toss.
   EXPECT_FALSE(std::filesystem::exists(WorkDir() + "KOVABBS.REP"));
   EXPECT_FALSE(std::filesystem::exists(WorkDir() + "KOVABBS.MSG"));
