@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/util/date_time.h"
-#include "common/util/text.h"
 
 namespace ks {
 namespace {

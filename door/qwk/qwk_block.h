@@ -72,8 +72,7 @@ class QwkHeaderBuilder {
  public:
   // The header block of message `header` without its block count (blank);
   // valid until the next Build.
-  QwkHeaderRec& Build(const HeaderBytes& header, char status, uint32_t number,
-                      uint16_t conference);
+  QwkHeaderRec& Build(const HeaderBytes& header, char status, uint32_t number, uint16_t conference);
   QwkHeaderRec& Build(const MsgHeaderRec& header, char status, uint32_t number,
                       uint16_t conference) {
     return Build(HeaderBytes(header.view()), status, number, conference);

@@ -1,5 +1,7 @@
 #include "door/qwk/qwk_index.h"
 
+#include <cstring>
+
 #include "common/util/failure.h"
 #include "common/util/text.h"
 #include "door/qwk/mbf.h"
@@ -33,8 +35,16 @@ int QwkIndexFile::Create(const platform::DriveMap& drives, std::string_view name
 }
 
 void QwkIndexFile::Add(uint32_t block_number, uint16_t conference) {
-  FillIndex(block_number, conference, &record_);
-  buffer_ += record_.view();
+  // One record per message: its two fields are put together in place, at
+  // their offsets, rather than set in a record and copied.
+  static_assert(QwkIndexRec::Block.offset + QwkIndexRec::Block.length <= QwkIndexRec::kSize &&
+                QwkIndexRec::Conference.offset < QwkIndexRec::kSize);
+  const MbfSingle mbf = EncodeMbfSingle(block_number);
+  static_assert(sizeof(MbfSingle) == QwkIndexRec::Block.length);
+  char rec[QwkIndexRec::kSize] = {};
+  std::memcpy(rec + QwkIndexRec::Block.offset, mbf.data(), QwkIndexRec::Block.length);
+  rec[QwkIndexRec::Conference.offset] = static_cast<char>(conference & 0xFF);
+  buffer_.append(rec, sizeof rec);
   if (buffer_.size() >= kFlushSize) Flush();
 }
 

@@ -46,7 +46,6 @@ class QwkIndexFile {
   void Flush();
 
   platform::File file_;
-  QwkIndexRec record_;
   std::string buffer_;
   uint64_t written_ = 0;
 };

@@ -69,9 +69,9 @@ class QwkMessagesFile {
   std::unique_ptr<char[]> buffer_;  // the blocks from written_ on
   size_t capacity_ = 0;             // of buffer_
   size_t size_ = 0;                 // bytes in buffer_
-  uint64_t written_ = 0;      // bytes in the file
-  uint32_t blocks_ = 0;       // blocks put in, buffered or written
-  size_t message_start_ = 0;  // buffer position of the open message's header
+  uint64_t written_ = 0;            // bytes in the file
+  uint32_t blocks_ = 0;             // blocks put in, buffered or written
+  size_t message_start_ = 0;        // buffer position of the open message's header
   bool in_message_ = false;
 };
 

@@ -93,7 +93,8 @@ std::string RandomStoredText(Random& random) {
   return stored;
 }
 
-// A base's files as a writer cut off in odd places would leave them.
+// A base's .HDR and .DAT put together in memory: sound messages, and with
+// Add(true) now and then one damaged in one of the ways a reader meets.
 class BaseBuilder {
  public:
   BaseBuilder(Random& random, int32_t first_posted) : random_(random), posted_at_(first_posted) {}
@@ -113,9 +114,11 @@ class BaseBuilder {
     const uint32_t damage = allow_damage ? random_.Below(40) : 99;
     if (damage == 0 && !stored.empty()) stored.resize(stored.size() - 1);  // last line cut short
     if (damage == 1) stored.clear();                                       // no text
+    // Length bytes beyond the capacity of their fields.
     if (damage == 2) header.Set(ByteField{MsgHeaderRec::Subject.offset}, 200);
-    if (damage == 3)
+    if (damage == 3) {
       header.Set(ByteField{MsgHeaderRec::InSender(MsgPartyRec::ShownName).offset}, 255);
+    }
     if (damage == 4) {
       header.Set(ByteField{MsgHeaderRec::InRecipient(MsgPartyRec::ShownName).offset}, 37);
     }
@@ -137,8 +140,7 @@ class BaseBuilder {
       headers_.append(header.view());
       return;
     }
-    if (damage == 8) message.posted_at = -86400 * 3 - 5;
-    if (damage == 8) header.Set(MsgHeaderRec::PostedAt, message.posted_at);
+    if (damage == 8) header.Set(MsgHeaderRec::PostedAt, -86400 * 3 - 5);  // before 1970
     header.Set(MsgHeaderRec::TextStart, static_cast<int32_t>(texts_.size() + 1));
     header.Set(MsgHeaderRec::TextLength, static_cast<uint16_t>(stored.size()));
     texts_ += stored;
