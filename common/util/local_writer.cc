@@ -1,5 +1,7 @@
 #include "common/util/local_writer.h"
 
+#include "common/util/pipe_code.h"
+
 namespace ks {
 
 void WriteLocal(LocalScreen& screen, std::string_view text) {
@@ -8,10 +10,9 @@ void WriteLocal(LocalScreen& screen, std::string_view text) {
     if (end > run_start) screen.Write(text.substr(run_start, end - run_start));
   };
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '|' && i + 2 < text.size() && text[i + 1] >= '0' &&
-        text[i + 1] <= '2' && text[i + 2] >= '0' && text[i + 2] <= '9') {
+    int n = PipeColorCode(text, i);
+    if (n >= 0) {
       flush(i);
-      int n = (text[i + 1] - '0') * 10 + (text[i + 2] - '0');
       if (n <= 15) {
         screen.SetForeground(n);
       } else if (n <= 23) {

@@ -6,6 +6,7 @@
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
+#include "common/util/pipe_code.h"
 #include "door/terminal/output.h"
 
 namespace ks {
@@ -134,10 +135,8 @@ void DisplayInterpreter::Interpret(std::string_view block) {
     size_t remaining = block.size() - i;
     char c = block[i];
     size_t next = i;
-    if (c == '|' && remaining >= 3 && block[i + 1] >= '0' && block[i + 1] <= '2' &&
-        Digit(block[i + 2])) {
+    if (int n = PipeColorCode(block, i); n >= 0) {
       flush(i);
-      int n = (block[i + 1] - '0') * 10 + (block[i + 2] - '0');
       if (n <= 15) {
         terminal_.SetForeground(n);
       } else if (n <= 23) {

@@ -1,5 +1,6 @@
 // The door's text writers: WritePiped (|NN colours) and WriteMci (|NN, ^N,
 // %XX codes and form feeds).
+#include "common/util/pipe_code.h"
 #include "door/terminal/info_codes.h"
 #include "door/terminal/terminal.h"
 
@@ -8,14 +9,6 @@ namespace ks {
 namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-// The colour number of a "|" code at `i`, or -1 when there is none.
-int PipeCode(std::string_view text, size_t i) {
-  if (text[i] != '|' || text.size() - i < 3) return -1;
-  char tens = text[i + 1], ones = text[i + 2];
-  if (tens < '0' || tens > '2' || !Digit(ones)) return -1;
-  return (tens - '0') * 10 + (ones - '0');
-}
 
 // Collects the ordinary characters between codes, to write them at once.
 class TextRun {
@@ -39,7 +32,7 @@ class TextRun {
 void Terminal::WritePiped(std::string_view text) {
   TextRun run(*this, text);
   for (size_t i = 0; i < text.size();) {
-    int n = PipeCode(text, i);
+    int n = PipeColorCode(text, i);
     if (n < 0) {
       ++i;
       continue;
@@ -64,7 +57,7 @@ void Terminal::WriteMci(std::string_view text) {
     size_t remaining = text.size() - i;
     char c = text[i];
     size_t consumed = 0;
-    if (int n = PipeCode(text, i); n >= 0) {
+    if (int n = PipeColorCode(text, i); n >= 0) {
       run.Flush(i);
       if (n <= 15) {
         SetForeground(n);
