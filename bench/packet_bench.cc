@@ -366,7 +366,8 @@ double CatOnce(const std::string& command) {
 struct Bundled {
   double seconds = 0;
   double cpu_seconds = 0;
-  uint64_t messages = 0;  // index records written
+  double scan_seconds = 0;  // up to the writer's start
+  uint64_t messages = 0;    // index records written
   uint64_t packet_bytes = 0;
   uint64_t keyword_hits = 0;  // KeywordCount and FilterCount of the scan
   uint64_t filter_hits = 0;
@@ -423,6 +424,7 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
   WrittenEmailList emails;
   ScanPacketWriter writer;
   writer.WritePacket = [&](ScanTable& scanned) {
+    result.scan_seconds = Seconds(std::chrono::steady_clock::now() - start);
     return WriteQwkPacket(session, scanned, files, areas, emails);
   };
   const bool written = BuildScanTable(session, table, true, writer);
@@ -509,7 +511,8 @@ int Bundle(const std::string& root, int runs, const std::string& keep) {
   for (int run = 0; run < runs; ++run) {
     const Bundled plain =
         BundleOnce(root, files.base_numbers, false, run + 1 == runs ? keep : std::string());
-    std::printf("bundling %d: %.3f s (cpu %.3f s)\n", run + 1, plain.seconds, plain.cpu_seconds);
+    std::printf("bundling %d: %.3f s (cpu %.3f s), of which the scan %.3f s\n", run + 1,
+                plain.seconds, plain.cpu_seconds, plain.scan_seconds);
   }
   return 0;
 }

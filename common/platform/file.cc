@@ -190,6 +190,12 @@ int File::Truncate(uint64_t size) {
   return 0;
 }
 
+bool File::Reserve(uint64_t offset, uint64_t length) {
+  if (fd_ < 0 || length == 0) return false;
+  return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                     static_cast<off_t>(length)) == 0;
+}
+
 int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents) {
   contents->clear();
   File file;

@@ -22,10 +22,10 @@
 namespace ks::platform {
 
 enum class OpenMode {
-  kRead,       // existing file, read only
-  kReadWrite,  // existing file, read and write
-  kCreate,     // created or emptied, read and write
-  kOpenAlways, // existing or created, read and write, contents kept
+  kRead,        // existing file, read only
+  kReadWrite,   // existing file, read and write
+  kCreate,      // created or emptied, read and write
+  kOpenAlways,  // existing or created, read and write, contents kept
 };
 
 // The DOS error number for an errno value, on a read or a write.
@@ -58,6 +58,13 @@ class File {
   int Append(const void* buffer, size_t length, uint64_t* landed);
   int Size(uint64_t* size) const;
   int Truncate(uint64_t size);
+  // Asks the file system to set aside the disk space of `length` bytes at
+  // `offset` without changing the file's size, so that writing them later
+  // costs less. Only a hint: false when the space was not set aside (the
+  // file system cannot, or the disk is full), and a later write then
+  // reports whatever is wrong. Space set aside past the end of the file is
+  // given back by Truncate to the file's size.
+  bool Reserve(uint64_t offset, uint64_t length);
 
  private:
   int fd_ = -1;
@@ -66,9 +73,7 @@ class File {
 };
 
 // Whole-file helpers.
-int ReadWholeFile(const DriveMap& drives, std::string_view name,
-                  std::string* contents);
-int WriteWholeFile(const DriveMap& drives, std::string_view name,
-                   std::string_view contents);
+int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents);
+int WriteWholeFile(const DriveMap& drives, std::string_view name, std::string_view contents);
 
 }  // namespace ks::platform

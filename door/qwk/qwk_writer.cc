@@ -1,6 +1,7 @@
 #include "door/qwk/qwk_writer.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -9,55 +10,46 @@
 #include "common/host/msg_files.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
-#include "common/util/text.h"
+#include "common/util/ordered_work.h"
 #include "door/qwk/qwk_control.h"
 #include "door/qwk/qwk_index.h"
 #include "door/qwk/qwk_progress.h"
-#include "door/qwk/text_window.h"
-#include "door/scan/header_bytes.h"
-#include "door/scan/header_stream.h"
+#include "door/qwk/qwk_stretch.h"
 #include "door/scan/scan_access.h"
 
 namespace ks {
 namespace {
 
-// Selection bytes read from the scan table file at once.
-constexpr uint32_t kSelectionPiece = 1 << 16;
 // Messages written between two looks at the keyboard.
 constexpr uint32_t kKeyCheckInterval = 32;
+// Bases planned ahead of the one being written, at most.
+constexpr size_t kPlannedAhead = 64;
 
-// One area's selection bytes, read from the scan table file piece by piece.
-class SelectionReader {
- public:
-  SelectionReader(ScanTable& table, uint32_t area) : table_(table), area_(area) {}
-  uint32_t count() const { return table_.Entry(area_).MessageCount; }
-  uint8_t At(uint32_t i) {
-    if (i < first_ || i >= first_ + bytes_.size()) {
-      first_ = i;
-      table_.ReadBlock(area_, i, kSelectionPiece, &bytes_);
-    }
-    return static_cast<uint8_t>(bytes_[i - first_]);
-  }
+using StretchWork = OrderedWork<QwkStretchJob, QwkStretch, QwkStretchScratch>;
 
- private:
-  ScanTable& table_;
-  uint32_t area_;
-  std::string bytes_;
-  uint32_t first_ = 0;
-};
+// Threads making stretches besides the writer's own: enough that the writing
+// never waits for them, leaving the other processors to the BBS's other nodes.
+constexpr size_t kStretchThreads = 3;
 
-// The header and text files of a base (or of the e-mail base), open.
-struct OpenBase {
-  HeaderStream headers;
-  TextWindow texts;
-
-  bool Open(const platform::DriveMap& drives, const MsgBaseFiles& files) {
-    return headers.Open(drives, files.header_file) == 0 && texts.Open(drives, files.text_file) == 0;
-  }
-  void Close() {
-    headers.Close();
-    texts.Close();
-  }
+// The e-mail base or one base record, in packet order, planned ahead of its
+// writing: what to write, with the stretches given to the workers so far.
+struct PlannedBase {
+  bool private_mail = false;
+  uint32_t record = 0;      // in MBASES.DAT
+  uint32_t area = 0;        // in the scan table
+  bool error = false;       // the e-mail base would not open: "Error"
+  bool takes_part = false;  // has an index file (and, a base, a written-area entry)
+  QwkStretchJob files;      // paths, status, numbering; the stretch fields unset
+  uint32_t count = 0;       // headers to go through
+  uint32_t next_first = 0;  // first header of the next stretch to give
+  bool fully_given = false;
+  uint32_t stretches_given = 0;  // and not taken back yet
+  // Writing:
+  bool begun = false;
+  bool ended = false;  // its headers ended early: the stretches after are dropped
+  uint32_t since_key_check = kKeyCheckInterval;
+  QwkIndexFile index;
+  WrittenAreaEntry* entry = nullptr;
 };
 
 class QwkWriter {
@@ -70,19 +62,28 @@ class QwkWriter {
         files_(files),
         areas_(areas),
         emails_(emails),
-        bar_(terminal_, table.TotalDownload) {}
+        bar_(terminal_, table.TotalDownload),
+        base_count_(CountMessageBases(session.message_bases)) {}
 
   bool Run();
 
  private:
   void WriteControl();
-  void WritePrivateMail();
-  // False when the caller aborted.
-  bool WriteBase(uint32_t r, const MsgBaseRec& base);
-  bool WriteOpenBase(uint32_t r, const MsgBaseRec& base, OpenBase& files);
+  // Gives the workers the next stretch that has a bundled message, planning
+  // bases as needed; false when there is none left to give.
+  bool GiveStretch(StretchWork& work);
+  // Plans the next base in packet order; false after the last.
+  bool PlanNext();
+  void PlanPrivateMail(PlannedBase& planned);
+  void PlanBase(PlannedBase& planned);
+  // Opens the base's two files to count its headers and take their native
+  // paths; false when either will not open.
+  bool OpenFiles(const MsgBaseFiles& files, PlannedBase& planned);
+  void Begin(PlannedBase& base);
+  // Puts the stretch's messages into the packet; false when the caller
+  // aborted (the messages before the abort are in).
+  bool WriteStretch(PlannedBase& base, const QwkStretch& stretch);
   bool AbortKeyTyped();
-  void WriteMessage(OpenBase& base, const HeaderBytes& header, char status, uint32_t number,
-                    uint16_t conference, QwkIndexFile& index);
   bool AreaTakesPart(uint32_t area) const {
     if (!table_.ValidArea(area)) return false;
     const ScanAreaEntry& entry = table_.Entry(area);
@@ -96,10 +97,10 @@ class QwkWriter {
   WrittenAreaList& areas_;
   WrittenEmailList& emails_;
   BundleProgressBar bar_;
-  QwkHeaderBuilder headers_;
-  // The files of the base being written; one for all, so that its buffers
-  // are allocated once.
-  OpenBase open_;
+  const uint64_t base_count_;
+  std::deque<PlannedBase> planned_;
+  bool private_planned_ = false;
+  uint64_t next_record_ = 0;
   uint32_t written_ = 0;
 };
 
@@ -110,26 +111,32 @@ bool QwkWriter::Run() {
   WriteControl();
   bar_.Show();
 
-  if (AreaTakesPart(kPrivateMailArea) && PrivateAreaWanted(session_, false)) WritePrivateMail();
-  bar_.Advance(written_);
-
-  const uint64_t count = CountMessageBases(session_.message_bases);
-  MsgBaseRec base;
-  for (uint64_t r = 0; r < count; ++r) {
-    const uint32_t area = AreaOfBaseRecord(static_cast<uint32_t>(r));
-    if (!AreaTakesPart(area)) continue;
-    ReadMessageBase(session_.message_bases, r, &base);
-    // CanRead refreshes TimeLeftToday for the access test.
-    if (session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) && session_.CanRead(base)) {
-      HostScanRec scan;
-      if (ReadHostScanRecord(session_.drives, session_.host_config, base, session_.state.UserNumber,
-                             &scan) == 0 &&
-          !WriteBase(static_cast<uint32_t>(r), base)) {
+  const size_t threads = WorkerThreads(kStretchThreads);
+  StretchWork work(threads, 2 * threads + 2, BundleQwkStretch);
+  for (;;) {
+    while (!work.Full() && GiveStretch(work)) {
+    }
+    if (planned_.empty()) break;
+    PlannedBase& base = planned_.front();
+    Begin(base);
+    if (base.stretches_given > 0) {
+      // The stretch at the front of the work is this base's next.
+      const QwkStretch& stretch = work.Front();
+      const bool go_on = base.ended || WriteStretch(base, stretch);
+      if (stretch.headers_ended) base.ended = true;
+      work.PopFront();
+      --base.stretches_given;
+      if (!go_on) {
+        if (base.index.is_open()) base.index.Close();
         terminal_.ResumeIdle();
         return false;
       }
+      continue;
     }
+    if (!base.fully_given) continue;  // more of it to give
+    if (base.index.is_open()) base.index.Close();
     bar_.Advance(written_);
+    planned_.pop_front();
   }
 
   bar_.Fill();
@@ -143,67 +150,145 @@ void QwkWriter::WriteControl() {
   CheckDos(files_.control.WriteAt(0, text.data(), text.size()));
 }
 
-void QwkWriter::WritePrivateMail() {
-  OpenBase& email = open_;
-  if (!email.Open(session_.drives, FilesOfEmail(session_.host_config))) {
-    email.Close();
-    terminal_.WritePiped("|12Error");
+bool QwkWriter::GiveStretch(StretchWork& work) {
+  for (;;) {
+    if (planned_.empty() || planned_.back().fully_given) {
+      if (planned_.size() >= kPlannedAhead || !PlanNext()) return false;
+      continue;
+    }
+    PlannedBase& base = planned_.back();
+    if (base.next_first >= base.count) {
+      base.fully_given = true;
+      continue;
+    }
+    QwkStretchJob& job = work.NextJob();
+    const uint32_t first = base.next_first;
+    const uint32_t count = std::min(kQwkStretchHeaders, base.count - first);
+    base.next_first += count;
+    table_.ReadBlock(base.area, first, count, &job.selection);
+    if (std::none_of(job.selection.begin(), job.selection.end(),
+                     [](char c) { return IsBundled(static_cast<uint8_t>(c)); }))
+      continue;
+    job.header_path = base.files.header_path;
+    job.text_path = base.files.text_path;
+    job.status = base.files.status;
+    job.first_number = base.files.first_number;
+    job.conference = base.files.conference;
+    job.first = first;
+    work.Submit();
+    ++base.stretches_given;
+    return true;
+  }
+}
+
+bool QwkWriter::PlanNext() {
+  if (!private_planned_) {
+    private_planned_ = true;
+    PlanPrivateMail(planned_.emplace_back());
+    return true;
+  }
+  while (next_record_ < base_count_) {
+    const uint32_t r = static_cast<uint32_t>(next_record_++);
+    if (!AreaTakesPart(AreaOfBaseRecord(r))) continue;
+    PlannedBase& planned = planned_.emplace_back();
+    planned.record = r;
+    PlanBase(planned);
+    return true;
+  }
+  return false;
+}
+
+void QwkWriter::PlanPrivateMail(PlannedBase& planned) {
+  planned.private_mail = true;
+  planned.area = kPrivateMailArea;
+  planned.fully_given = true;
+  if (!AreaTakesPart(kPrivateMailArea) || !PrivateAreaWanted(session_, false)) return;
+  if (!OpenFiles(FilesOfEmail(session_.host_config), planned)) {
+    planned.error = true;
     return;
   }
-  SelectionReader selection(table_, kPrivateMailArea);
-  QwkIndexFile index;
-  CheckDos(index.Create(session_.drives, session_.state.NodeWorkDir + QwkIndexName(0)));
-  const uint32_t count = std::min(selection.count(), email.headers.count());
-  std::string_view bytes;
-  for (uint32_t i = 0; i < count && email.headers.Next(&bytes); ++i) {
-    const uint8_t bits = selection.At(i);
-    if (!IsBundled(bits)) continue;
-    const HeaderBytes header(bytes);
-    if ((bits & kIsPersonal) != 0) emails_.push_back(uint64_t{i} + 1);
-    WriteMessage(email, header, QwkHeaderRec::kPrivateMail, i + 2, 0, index);
-    ++written_;
-  }
-  index.Close();
-  email.Close();
+  planned.takes_part = true;
+  planned.fully_given = false;
+  planned.files.status = QwkHeaderRec::kPrivateMail;
+  planned.files.first_number = 2;
+  planned.files.conference = 0;
 }
 
-bool QwkWriter::WriteBase(uint32_t r, const MsgBaseRec& base) {
-  const bool done = !open_.Open(session_.drives, FilesOfBase(session_.host_config, base)) ||
-                    WriteOpenBase(r, base, open_);
-  open_.Close();
-  return done;
+void QwkWriter::PlanBase(PlannedBase& planned) {
+  planned.area = AreaOfBaseRecord(planned.record);
+  planned.fully_given = true;
+  MsgBaseRec base;
+  ReadMessageBase(session_.message_bases, planned.record, &base);
+  // CanRead refreshes TimeLeftToday for the access test.
+  if (!session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) || !session_.CanRead(base))
+    return;
+  HostScanRec scan;
+  if (ReadHostScanRecord(session_.drives, session_.host_config, base, session_.state.UserNumber,
+                         &scan) != 0 ||
+      !OpenFiles(FilesOfBase(session_.host_config, base), planned) || planned.count == 0 ||
+      table_.Entry(planned.area).DownloadCount == 0)
+    return;
+  planned.takes_part = true;
+  planned.fully_given = false;
+  planned.files.status = QwkHeaderRec::kBaseMessage;
+  planned.files.first_number = 1;
+  planned.files.conference = base.Get(MsgBaseRec::BaseNumber);
 }
 
-bool QwkWriter::WriteOpenBase(uint32_t r, const MsgBaseRec& base, OpenBase& files) {
-  const uint32_t area = AreaOfBaseRecord(r);
-  if (files.headers.count() == 0 || table_.Entry(area).DownloadCount == 0) return true;
+bool QwkWriter::OpenFiles(const MsgBaseFiles& files, PlannedBase& planned) {
+  platform::File headers;
+  platform::File texts;
+  uint64_t size = 0;
+  if (headers.Open(session_.drives, files.header_file, platform::OpenMode::kRead) != 0 ||
+      headers.Size(&size) != 0 ||
+      texts.Open(session_.drives, files.text_file, platform::OpenMode::kRead) != 0)
+    return false;
+  planned.files.header_path = headers.path();
+  planned.files.text_path = texts.path();
+  // Whole headers only, as far as the scan's selection bytes reach.
+  const uint64_t headers_in_file = size / MsgHeaderRec::kSize;
+  planned.count = static_cast<uint32_t>(
+      std::min<uint64_t>(table_.Entry(planned.area).MessageCount, headers_in_file));
+  return true;
+}
 
-  SelectionReader selection(table_, area);
-  WrittenAreaEntry& entry = areas_.TakeNext(r);
-  const uint16_t conference = base.Get(MsgBaseRec::BaseNumber);
-  QwkIndexFile index;
-  CheckDos(index.Create(session_.drives, session_.state.NodeWorkDir + QwkIndexName(conference)));
-  const uint32_t count = std::min(selection.count(), files.headers.count());
-  uint32_t since_key_check = kKeyCheckInterval;
-  std::string_view bytes;
-  for (uint32_t i = 0; i < count && files.headers.Next(&bytes); ++i) {
-    if (!IsBundled(selection.At(i))) continue;
-    if (++since_key_check >= kKeyCheckInterval) {
-      since_key_check = 0;
+void QwkWriter::Begin(PlannedBase& base) {
+  if (base.begun) return;
+  base.begun = true;
+  if (base.error) terminal_.WritePiped("|12Error");
+  if (!base.takes_part) return;
+  if (!base.private_mail) base.entry = &areas_.TakeNext(base.record);
+  CheckDos(base.index.Create(session_.drives,
+                             session_.state.NodeWorkDir + QwkIndexName(base.files.conference)));
+}
+
+bool QwkWriter::WriteStretch(PlannedBase& base, const QwkStretch& stretch) {
+  const uint32_t first_block = files_.messages.NextBlock();
+  const uint16_t conference = base.files.conference;
+  uint32_t end_block = stretch.messages.blocks();
+  bool aborted = false;
+  for (const QwkStretchMessage& message : stretch.bundled) {
+    if (!base.private_mail && ++base.since_key_check >= kKeyCheckInterval) {
+      base.since_key_check = 0;
       if (AbortKeyTyped()) {
-        index.Close();
-        return false;
+        aborted = true;
+        end_block = message.block;
+        break;
       }
     }
-    const HeaderBytes header(bytes);
-    entry.Written = 1;
-    entry.LastIndex = i;
-    entry.LastPostedAt = header.PostedAt();
-    WriteMessage(files, header, QwkHeaderRec::kBaseMessage, i + 1, conference, index);
+    base.index.Add(first_block + message.block + 1, conference);
+    if (base.private_mail) {
+      if ((message.selection & kIsPersonal) != 0) emails_.push_back(uint64_t{message.index} + 1);
+    } else {
+      base.entry->Written = 1;
+      base.entry->LastIndex = message.index;
+      base.entry->LastPostedAt = message.posted_at;
+    }
     ++written_;
   }
-  index.Close();
-  return true;
+  files_.messages.PutMessages(
+      stretch.messages.bytes().substr(0, size_t{end_block} * kQwkBlockSize));
+  return !aborted;
 }
 
 bool QwkWriter::AbortKeyTyped() {
@@ -213,16 +298,6 @@ bool QwkWriter::AbortKeyTyped() {
   session_.Log('#', " Bundling aborted!");
   DelayMs(session_.clock, 1500);
   return true;
-}
-
-void QwkWriter::WriteMessage(OpenBase& base, const HeaderBytes& header, char status,
-                             uint32_t number, uint16_t conference, QwkIndexFile& index) {
-  const uint32_t block = files_.messages.BeginMessage();
-  index.Add(block + 1, conference);
-  std::string_view text;
-  CheckDos(base.texts.Read(header.TextStart(), header.TextLength(), &text));
-  files_.messages.AddStoredText(text);
-  files_.messages.EndMessage(&headers_.Build(header, status, number, conference));
 }
 
 }  // namespace

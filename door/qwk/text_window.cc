@@ -20,6 +20,7 @@ void TextWindow::Close() {
   size_ = 0;
   window_size_ = 0;
   window_start_ = 0;
+  reach_ = UINT64_MAX;
 }
 
 int TextWindow::Read(const MsgHeaderRec& header, std::string_view* text) {
@@ -41,8 +42,9 @@ int TextWindow::Read(int32_t text_start, uint16_t text_length, std::string_view*
     // Forward from the window: the next stretch of the file; anywhere else:
     // just this text.
     const bool forward = offset >= window_start_ && offset <= window_end + kWindowSize;
+    const uint64_t end = std::min(size_, std::max(reach_, offset + length));
     const uint64_t wanted =
-        forward ? std::max(length, std::min(kWindowSize, size_ - offset)) : length;
+        forward ? std::max(length, std::min(kWindowSize, end - offset)) : length;
     if (wanted > capacity_) {
       capacity_ = static_cast<size_t>(std::max(wanted, kWindowSize));
       window_ = std::make_unique_for_overwrite<char[]>(capacity_);

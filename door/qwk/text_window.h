@@ -26,6 +26,9 @@ class TextWindow {
   // Opens the file for reading; 0 or the DOS error.
   int Open(const platform::DriveMap& drives, std::string_view name);
   void Close();
+  // Reading forward goes no further than file offset `end` (where the last
+  // text wanted ends), until Open or Close.
+  void SetReach(uint64_t end) { reach_ = end; }
 
   // The stored text of `header` into `*text` (empty when there is none);
   // valid until the next Read. 0, or the DOS error of a failed read.
@@ -40,6 +43,7 @@ class TextWindow {
   size_t capacity_ = 0;  // of window_
   size_t window_size_ = 0;
   uint64_t window_start_ = 0;
+  uint64_t reach_ = UINT64_MAX;
 };
 
 }  // namespace ks

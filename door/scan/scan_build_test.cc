@@ -4,6 +4,7 @@
 
 #include "common/platform/directory.h"
 #include "door/scan/scan_rig.h"
+#include "door/scan/scan_stretch.h"
 
 namespace ks {
 namespace {
@@ -263,26 +264,29 @@ TEST_F(ScanBuildTest, BlankAbortsTheScanAndDeletesTheTable) {
 }
 
 TEST_F(ScanBuildTest, HeaderLostMidScanKeepsWhatWasClassified) {
+  // Stretches of headers are read ahead of the one being counted, at most
+  // eight; the file is cut beyond their reach.
+  constexpr uint32_t kKept = 8 * kScanStretchHeaders + 5;
   uint32_t cut = rig.AddBase(fixture::LocalBase("CUT", 1, "Cut Short"));
   uint32_t next = rig.AddBase(fixture::LocalBase("GEN", 2, "General"));
-  rig.PostMany("CUT", 10);
+  rig.PostMany("CUT", 10 * kScanStretchHeaders);
   rig.PostMany("GEN", 2);
   rig.Open();
-  // Another node cuts the header file to 5 1/2 headers once the scan has
-  // counted it: the key check at the first block is the moment.
+  // Another node cuts the header file to kKept and a half headers once the
+  // scan has counted it: the key check at the first stretch is the moment.
   rig.session().terminal->handlers().LocalKey = [&](int key) {
     platform::File file;
     EXPECT_EQ(file.OpenNative(rig.msg_dir() + "CUT.HDR", platform::OpenMode::kReadWrite), 0);
-    EXPECT_EQ(file.Truncate(5 * MsgHeaderRec::kSize + 100), 0);
+    EXPECT_EQ(file.Truncate(uint64_t{kKept} * MsgHeaderRec::kSize + 100), 0);
     return key;
   };
   rig.keyboard.Press("x");
   ASSERT_TRUE(Scan());
 
-  EXPECT_EQ(rig.entry(cut).MessageCount, 5u);
-  EXPECT_EQ(rig.Bytes(cut).size(), 5u);
-  EXPECT_EQ(rig.entry(cut).DownloadCount, 5u);
-  EXPECT_EQ(rig.entry(next).SelectionOffset, rig.entry(cut).SelectionOffset + 5);
+  EXPECT_EQ(rig.entry(cut).MessageCount, kKept);
+  EXPECT_EQ(rig.Bytes(cut).size(), kKept);
+  EXPECT_EQ(rig.entry(cut).DownloadCount, kKept);
+  EXPECT_EQ(rig.entry(next).SelectionOffset, rig.entry(cut).SelectionOffset + kKept);
   EXPECT_EQ(rig.Bytes(next), std::string("\x45\x45", 2));
 }
 

@@ -1,0 +1,150 @@
+// Jobs done on worker threads, their results taken back in the order the
+// jobs were given.
+//
+// At most `window` jobs are queued or done and not yet taken back: each has
+// a slot holding its job and its result, and the slots are used again in
+// turn, so the memory is that of `window` jobs and results whatever the
+// number of jobs (buffers inside them keep their capacity from job to job).
+// Workers start the jobs in order. Taking back a job that no worker has
+// started yet does it on the calling thread, so with no worker threads at
+// all every job is done by the caller, one after the other.
+//
+// Each thread, the caller's included, has a Scratch of its own that the work
+// may keep open files and buffers in. An exception thrown by the work is
+// caught on its thread and thrown again by Front, on the caller's thread, when
+// that job is taken back; the jobs after it are not waited for. Destroying
+// the object lets running jobs end, leaves queued ones undone and joins the
+// threads.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ks {
+
+// Worker threads to start besides the caller's: one fewer than the machine's
+// processors, and at most `at_most`; none on a single processor.
+inline size_t WorkerThreads(size_t at_most) {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors <= 1 ? 0 : std::min<size_t>(processors - 1, at_most);
+}
+
+template <typename Job, typename Result, typename Scratch>
+class OrderedWork {
+ public:
+  using Work = std::function<void(const Job&, Scratch&, Result&)>;
+
+  OrderedWork(size_t threads, size_t window, Work work)
+      : work_(std::move(work)), slots_(window < 1 ? 1 : window), scratches_(threads + 1) {
+    workers_.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) workers_.emplace_back([this, t] { Serve(scratches_[t]); });
+  }
+  ~OrderedWork() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+
+  // Whether every slot is taken, so that Front has to come before NextJob.
+  bool Full() const { return submitted_ - head_ == slots_.size(); }
+  // Whether every job given has been taken back.
+  bool Empty() const { return submitted_ == head_; }
+
+  // The job of the next free slot, to be filled in place and then given
+  // with Submit. Not when Full.
+  Job& NextJob() { return slots_[submitted_ % slots_.size()].job; }
+  void Submit() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slots_[submitted_ % slots_.size()].state = State::kQueued;
+      ++submitted_;
+    }
+    work_ready_.notify_one();
+  }
+
+  // The result of the oldest job not taken back, once it is done; valid
+  // until PopFront. Not when Empty.
+  Result& Front() {
+    Slot& slot = slots_[head_ % slots_.size()];
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (slot.state == State::kQueued && next_start_ == head_) {
+      ++next_start_;
+      slot.state = State::kRunning;
+      lock.unlock();
+      Run(slot, scratches_.back());
+      lock.lock();
+      slot.state = State::kDone;
+    }
+    job_done_.wait(lock, [&slot] { return slot.state == State::kDone; });
+    if (slot.error) std::rethrow_exception(slot.error);
+    return slot.result;
+  }
+  // Frees the oldest job's slot.
+  void PopFront() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[head_ % slots_.size()].state = State::kFree;
+    ++head_;
+  }
+
+ private:
+  enum class State { kFree, kQueued, kRunning, kDone };
+  struct Slot {
+    Job job;
+    Result result;
+    std::exception_ptr error;
+    State state = State::kFree;
+  };
+
+  void Run(Slot& slot, Scratch& scratch) {
+    slot.error = nullptr;
+    try {
+      work_(slot.job, scratch, slot.result);
+    } catch (...) {
+      slot.error = std::current_exception();  // thrown again by Front
+    }
+  }
+
+  void Serve(Scratch& scratch) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_ready_.wait(lock, [this] { return stopping_ || next_start_ < submitted_; });
+      if (stopping_) return;
+      Slot& slot = slots_[next_start_ % slots_.size()];
+      ++next_start_;
+      slot.state = State::kRunning;
+      lock.unlock();
+      Run(slot, scratch);
+      lock.lock();
+      slot.state = State::kDone;
+      job_done_.notify_all();
+    }
+  }
+
+  Work work_;
+  std::vector<Slot> slots_;
+  std::vector<Scratch> scratches_;  // one per worker, the caller's last
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  // Job sequence numbers: taken back below head_, started below next_start_,
+  // given below submitted_.
+  uint64_t head_ = 0;
+  uint64_t next_start_ = 0;
+  uint64_t submitted_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace ks

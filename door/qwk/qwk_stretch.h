@@ -1,0 +1,64 @@
+// A stretch of one base's headers made into QWK messages on its own.
+//
+// The messages of a stretch do not depend on where they land in MESSAGES.DAT
+// (qwk_message_buffer.h), so a writer has several stretches made at once on
+// worker threads (ordered_work.h) and puts them into the packet in order,
+// numbering the index entries as they land. A stretch opens the base's files
+// itself, by native path, and reads its headers in one piece and the texts
+// of its bundled messages front to back.
+//
+// Headers that cannot be read (the file was cut short since the writer
+// counted them, or a read failed) end the stretch, and with it the base,
+// after the last whole header read. A text that cannot be read is
+// unrecoverable (DosFailure), as anywhere in the writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/platform/file.h"
+#include "door/qwk/qwk_block.h"
+#include "door/qwk/qwk_message_buffer.h"
+#include "door/qwk/text_window.h"
+
+namespace ks {
+
+// Headers in one stretch.
+inline constexpr uint32_t kQwkStretchHeaders = 512;
+
+struct QwkStretchJob {
+  std::string header_path;  // the base's .HDR and .DAT, native paths
+  std::string text_path;
+  char status = QwkHeaderRec::kBaseMessage;
+  uint32_t first_number = 1;  // message number of the base's header 0
+  uint16_t conference = 0;
+  uint32_t first = 0;     // index of the stretch's first header
+  std::string selection;  // the selection bytes of its headers (scan_table.h)
+};
+
+struct QwkStretchMessage {
+  uint32_t index = 0;     // header index in the base
+  uint32_t block = 0;     // first block in the stretch's buffer
+  int32_t posted_at = 0;  // PostedAt of the header
+  uint8_t selection = 0;  // its selection byte
+};
+
+struct QwkStretch {
+  QwkMessageBuffer messages;               // the bundled messages' blocks
+  std::vector<QwkStretchMessage> bundled;  // one per message, in order
+  bool headers_ended = false;              // the base ends in this stretch
+};
+
+// What a thread keeps from stretch to stretch: its buffers.
+struct QwkStretchScratch {
+  platform::File headers;
+  std::string header_bytes;
+  TextWindow texts;
+  QwkHeaderBuilder builder;
+};
+
+// Makes the messages of the stretch's bundled headers into `*out`.
+void BundleQwkStretch(const QwkStretchJob& job, QwkStretchScratch& scratch, QwkStretch& out);
+
+}  // namespace ks
