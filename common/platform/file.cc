@@ -196,6 +196,15 @@ bool File::Reserve(uint64_t offset, uint64_t length) {
                      static_cast<off_t>(length)) == 0;
 }
 
+int File::DiskSpace(uint64_t* bytes) const {
+  *bytes = 0;
+  if (fd_ < 0) return 103;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return DosErrorOf(errno, false);
+  *bytes = static_cast<uint64_t>(st.st_blocks) * 512;  // st_blocks counts 512-byte units
+  return 0;
+}
+
 int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents) {
   contents->clear();
   File file;

@@ -65,6 +65,8 @@ class File {
   // reports whatever is wrong. Space set aside past the end of the file is
   // given back by Truncate to the file's size.
   bool Reserve(uint64_t offset, uint64_t length);
+  // The disk space the file takes, in bytes.
+  int DiskSpace(uint64_t* bytes) const;
 
  private:
   int fd_ = -1;

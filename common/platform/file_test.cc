@@ -88,6 +88,23 @@ TEST_F(FileTest, ReadsAtOffsetsAndShortReads) {
   EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), "0123456789");
 }
 
+TEST_F(FileTest, SpaceSetAsideKeepsTheSizeAndTruncateGivesItBack) {
+  File file;
+  ASSERT_EQ(file.Open(drives_, "C:\\DATA\\NEW.DAT", OpenMode::kCreate), 0);
+  ASSERT_EQ(file.WriteAt(0, "abc", 3), 0);
+  if (!file.Reserve(3, 8 << 20)) GTEST_SKIP() << "this file system sets no space aside";
+  uint64_t size = 0;
+  uint64_t on_disk = 0;
+  ASSERT_EQ(file.Size(&size), 0);
+  EXPECT_EQ(size, 3u);
+  ASSERT_EQ(file.DiskSpace(&on_disk), 0);
+  EXPECT_GE(on_disk, uint64_t{8} << 20);
+  ASSERT_EQ(file.Truncate(3), 0);
+  ASSERT_EQ(file.DiskSpace(&on_disk), 0);
+  EXPECT_LT(on_disk, uint64_t{1} << 20);
+  EXPECT_EQ(Contents(root_ + "DATA/NEW.DAT"), "abc");
+}
+
 TEST_F(FileTest, ClosedFileRefusesEverything) {
   File file;
   char buffer[1];

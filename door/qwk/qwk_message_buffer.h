@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "door/qwk/qwk_block.h"
 
@@ -22,6 +23,19 @@ namespace ks {
 
 class QwkMessageBuffer {
  public:
+  QwkMessageBuffer() = default;
+  // Moving takes the memory along and leaves an empty buffer.
+  QwkMessageBuffer(QwkMessageBuffer&& other) noexcept { *this = std::move(other); }
+  QwkMessageBuffer& operator=(QwkMessageBuffer&& other) noexcept {
+    buffer_ = std::move(other.buffer_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    size_ = std::exchange(other.size_, 0);
+    blocks_ = std::exchange(other.blocks_, 0);
+    message_start_ = std::exchange(other.message_start_, 0);
+    in_message_ = std::exchange(other.in_message_, false);
+    return *this;
+  }
+
   // Empties the buffer; its memory is kept.
   void Clear();
   // The blocks put in, and their number.

@@ -5,13 +5,21 @@
 // disk space set aside ahead of them (File::Reserve): a message's header
 // block gets its block count while the message is still in the buffer, so
 // each block is written once. Messages made elsewhere come in whole with
-// PutMessages. Block numbers count every block put in so far, written or
-// still buffered. Every write failure is unrecoverable (DosFailure).
+// HandOver, and are written on a thread of the file's own while the caller
+// goes on with the next; a few such pieces at most wait to be written. Block
+// numbers count every block put in so far, written or not yet. Every write
+// failure is unrecoverable (DosFailure): one on the writing thread is raised
+// by the next call that puts something in, by Flush, or reported by Close.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
@@ -38,20 +46,41 @@ class QwkMessagesFile {
   void AddStoredText(std::string_view stored) { buffer_.AddStoredText(stored); }
   uint32_t EndMessage(QwkHeaderRec* header);
 
-  // Puts in whole messages made in a QwkMessageBuffer (its bytes, or the
-  // blocks of its first messages), written at once. Not inside a message.
-  void PutMessages(std::string_view blocks);
+  // Puts in the first `bytes` bytes (whole messages) of `messages`, made
+  // elsewhere: the buffer is taken over to be written on the file's thread,
+  // and `messages` gets back an empty one (with the memory of a piece
+  // written before). Not inside a message.
+  void HandOver(QwkMessageBuffer& messages, size_t bytes);
 
-  // Writes what is buffered (DosFailure on failure).
+  // Writes what is buffered and waits for the pieces handed over
+  // (DosFailure on failure).
   void Flush();
   // Flushes and closes; 0 or the first DOS error, for callers that ignore
   // failures. Nothing happens when the file is not open.
   int Close();
 
+  QwkMessagesFile() = default;
+  ~QwkMessagesFile();
+  QwkMessagesFile(const QwkMessagesFile&) = delete;
+  QwkMessagesFile& operator=(const QwkMessagesFile&) = delete;
+
  private:
+  struct Piece {
+    QwkMessageBuffer messages;
+    size_t bytes = 0;
+    uint64_t offset = 0;
+  };
+
   void FlushWhenFull();
-  // Writes `bytes` at the end of the file, with space set aside ahead.
-  void WriteOut(std::string_view bytes);
+  // Writes `bytes` at `offset`, with space set aside ahead; 0 or the DOS
+  // error.
+  int WriteOut(uint64_t offset, std::string_view bytes);
+  // Waits until every piece handed over is written; the first DOS error of
+  // their writing, or 0.
+  int Drain();
+  // The file's writing thread.
+  void WritePieces();
+  void StopThread();
 
   platform::File file_;
   QwkMessageBuffer buffer_;      // the blocks from written_ on
@@ -59,6 +88,16 @@ class QwkMessagesFile {
   uint32_t flushed_blocks_ = 0;  // blocks in the file
   uint64_t reserved_ = 0;        // end of the disk space set aside (File::Reserve)
   bool reserving_ = true;        // until the file system declines
+
+  // Pieces handed over, in order, and the buffers of pieces written.
+  std::mutex mutex_;
+  std::condition_variable piece_waiting_;
+  std::condition_variable piece_written_;
+  std::deque<Piece> pieces_;
+  std::vector<QwkMessageBuffer> spare_;
+  int write_error_ = 0;  // the first failed write of a piece
+  bool stopping_ = false;
+  std::thread thread_;  // started with the first piece
 };
 
 }  // namespace ks

@@ -103,5 +103,59 @@ TEST_F(QwkMessagesFileTest, AnUnfinishedMessageIsNotWritten) {
   EXPECT_EQ(Contents().size(), 2 * kQwkBlockSize);
 }
 
+TEST_F(QwkMessagesFileTest, HandedOverPiecesLandInOrderAmongTheFilesOwnMessages) {
+  // Pieces of messages made elsewhere, handed over between messages put in
+  // here: more pieces than may wait, so that some HandOver calls wait.
+  file_.PutBlock("producer");
+  std::string expected = "producer" + std::string(120, '\0');
+  QwkMessageBuffer piece;
+  for (int p = 0; p < 12; ++p) {
+    for (int m = 0; m < 40; ++m) {
+      piece.BeginMessage();
+      piece.AddLine(std::string(30 + m, static_cast<char>('a' + p)));
+      QwkHeaderRec header = QwkHeaderOf(fixture::HeaderOf({}), '-', 1, 1);
+      piece.EndMessage(&header);
+    }
+    // Only the first half of the piece's bytes goes in, as after an abort.
+    const size_t bytes = piece.bytes().size() / 2 / kQwkBlockSize * kQwkBlockSize;
+    expected += std::string(piece.bytes().substr(0, bytes));
+    const uint32_t before = file_.NextBlock();
+    file_.HandOver(piece, bytes);
+    EXPECT_EQ(file_.NextBlock(), before + bytes / kQwkBlockSize);
+    EXPECT_TRUE(piece.bytes().empty());  // a buffer to fill again
+    if (p % 3 == 0) {
+      EXPECT_EQ(Put({"own"}), 2u);
+    }
+  }
+  file_.Flush();
+  ASSERT_EQ(file_.Close(), 0);
+  const std::string contents = Contents();
+  ASSERT_EQ(contents.size() % kQwkBlockSize, 0u);
+  // The own messages sit between the pieces: take them out and compare.
+  std::string pieces_only;
+  for (size_t at = 0; at < contents.size();) {
+    QwkHeaderRec header(contents.substr(at, kQwkBlockSize));
+    const bool own = at != 0 && contents.substr(at + kQwkBlockSize, 4) == "own\xE3";
+    const size_t blocks =
+        at == 0 ? 1 : static_cast<size_t>(std::stoi(header.Get(QwkHeaderRec::BlockCount)));
+    if (!own) pieces_only += contents.substr(at, blocks * kQwkBlockSize);
+    at += blocks * kQwkBlockSize;
+  }
+  EXPECT_EQ(pieces_only, expected);
+}
+
+TEST_F(QwkMessagesFileTest, SpaceSetAsideIsGivenBackAtClose) {
+  // More than one piece of a megabyte, so that space is set aside ahead.
+  for (int m = 0; m < 3000; ++m) Put({std::string(600, 'r')});
+  const uint64_t bytes = uint64_t{file_.NextBlock()} * kQwkBlockSize;
+  ASSERT_EQ(file_.Close(), 0);
+  EXPECT_EQ(Contents().size(), bytes);
+  platform::File file;
+  ASSERT_EQ(file.Open(drives_, Name(), platform::OpenMode::kRead), 0);
+  uint64_t on_disk = 0;
+  ASSERT_EQ(file.DiskSpace(&on_disk), 0);
+  EXPECT_LT(on_disk, bytes + (1 << 20));
+}
+
 }  // namespace
 }  // namespace ks

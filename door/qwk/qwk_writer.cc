@@ -82,7 +82,7 @@ class QwkWriter {
   void Begin(PlannedBase& base);
   // Puts the stretch's messages into the packet; false when the caller
   // aborted (the messages before the abort are in).
-  bool WriteStretch(PlannedBase& base, const QwkStretch& stretch);
+  bool WriteStretch(PlannedBase& base, QwkStretch& stretch);
   bool AbortKeyTyped();
   bool AreaTakesPart(uint32_t area) const {
     if (!table_.ValidArea(area)) return false;
@@ -121,7 +121,7 @@ bool QwkWriter::Run() {
     Begin(base);
     if (base.stretches_given > 0) {
       // The stretch at the front of the work is this base's next.
-      const QwkStretch& stretch = work.Front();
+      QwkStretch& stretch = work.Front();
       const bool go_on = base.ended || WriteStretch(base, stretch);
       if (stretch.headers_ended) base.ended = true;
       work.PopFront();
@@ -262,7 +262,7 @@ void QwkWriter::Begin(PlannedBase& base) {
                              session_.state.NodeWorkDir + QwkIndexName(base.files.conference)));
 }
 
-bool QwkWriter::WriteStretch(PlannedBase& base, const QwkStretch& stretch) {
+bool QwkWriter::WriteStretch(PlannedBase& base, QwkStretch& stretch) {
   const uint32_t first_block = files_.messages.NextBlock();
   const uint16_t conference = base.files.conference;
   uint32_t end_block = stretch.messages.blocks();
@@ -286,8 +286,7 @@ bool QwkWriter::WriteStretch(PlannedBase& base, const QwkStretch& stretch) {
     }
     ++written_;
   }
-  files_.messages.PutMessages(
-      stretch.messages.bytes().substr(0, size_t{end_block} * kQwkBlockSize));
+  files_.messages.HandOver(stretch.messages, size_t{end_block} * kQwkBlockSize);
   return !aborted;
 }
 
