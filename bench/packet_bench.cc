@@ -16,7 +16,7 @@
 // 0, and `measure` selects every base: every message is new and goes into the packet.
 //
 // `measure` reads every .HDR and .DAT once with cat to warm the cache, then
-// three times, in turn:
+// five times, in turn, each after a sync (nothing left to write back):
 //   - cat of the same files to /dev/null (the floor: reading them once);
 //   - a QWK download through the door's own code with no keywords and no
 //     filters: PrepareQwkFiles, BuildScanTable (an automatic download, so no
@@ -71,7 +71,7 @@ namespace {
 
 using fixture::BbsFixture;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 // The fake clock of the session: 5 March 2001 12:00.
 constexpr int64_t kNow = 983793600;
 // The first message was posted on 1 January 2000; one every 17 seconds.
@@ -357,6 +357,10 @@ BbsFiles FindFiles(const std::string& root) {
   return files;
 }
 
+void Settle() {
+  if (std::system("sync") != 0) throw std::runtime_error("sync failed");
+}
+
 double CatOnce(const std::string& command) {
   auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) throw std::runtime_error("cat failed");
@@ -471,9 +475,15 @@ int Measure(const std::string& root) {
   std::vector<double> cat_runs, plain_runs, keyword_runs;
   Bundled plain, keyword;
   for (int run = 0; run < kRuns; ++run) {
+    // Each run starts with nothing left to write back to the disk (the
+    // generated BBS, the packets of the runs before), which would otherwise
+    // compete with whatever runs next.
+    Settle();
     cat_runs.push_back(CatOnce(cat));
+    Settle();
     plain = BundleOnce(root, files.base_numbers, false);
     plain_runs.push_back(plain.seconds);
+    Settle();
     keyword = BundleOnce(root, files.base_numbers, true);
     keyword_runs.push_back(keyword.seconds);
   }
