@@ -14,9 +14,11 @@
 // (IsPersonal), and only those: mail to others that a caller with
 // ReadAnyPrivateAcs may read is never deleted for him.
 //
-// Messages are read one header block and one text window at a time and
-// written in large pieces, so a base of any size takes no more memory than
-// a few megabytes. Headers are taken only as far as both the scan's
+// Messages are made in stretches of headers on worker threads
+// (qwk_stretch.h) and put into the packet in order, the packet's writes going
+// on meanwhile on a thread of MESSAGES.DAT's own; only a few stretches are in
+// memory at once, so a base of any size takes no more memory than some tens
+// of megabytes. Headers are taken only as far as both the scan's
 // selection bytes and the header file reach: a header file that grew or
 // shrank or broke off since the scan ends its base at the last header that
 // can be read, and every message written has its index record and its
