@@ -15,6 +15,7 @@
 #include "door/qwk/qwk_index.h"
 #include "door/qwk/qwk_progress.h"
 #include "door/qwk/qwk_stretch.h"
+#include "door/scan/header_stream.h"
 #include "door/scan/scan_access.h"
 
 namespace ks {
@@ -236,19 +237,16 @@ void QwkWriter::PlanBase(PlannedBase& planned) {
 }
 
 bool QwkWriter::OpenFiles(const MsgBaseFiles& files, PlannedBase& planned) {
-  platform::File headers;
+  // Opened here only to be counted and named; the stretches read them.
+  HeaderStream headers;
   platform::File texts;
-  uint64_t size = 0;
-  if (headers.Open(session_.drives, files.header_file, platform::OpenMode::kRead) != 0 ||
-      headers.Size(&size) != 0 ||
+  if (headers.Open(session_.drives, files.header_file) != 0 ||
       texts.Open(session_.drives, files.text_file, platform::OpenMode::kRead) != 0)
     return false;
   planned.files.header_path = headers.path();
   planned.files.text_path = texts.path();
   // Whole headers only, as far as the scan's selection bytes reach.
-  const uint64_t headers_in_file = size / MsgHeaderRec::kSize;
-  planned.count = static_cast<uint32_t>(
-      std::min<uint64_t>(table_.Entry(planned.area).MessageCount, headers_in_file));
+  planned.count = std::min(table_.Entry(planned.area).MessageCount, headers.count());
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/host/msg_header_rec.h"
@@ -29,6 +30,8 @@ class HeaderStream {
   int Open(const platform::DriveMap& drives, std::string_view name);
   void Close();
 
+  // The native path of the open file.
+  const std::string& path() const { return file_.path(); }
   // The whole records in the file when it was opened (at most 2^32 - 1).
   uint32_t count() const { return count_; }
   // Whether the next Next has to read a block from the file: the moment to

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <limits>
 #include <string>
 
 #include "common/doorfiles/host_scan_file.h"
@@ -171,17 +170,15 @@ bool Scanner::PlanNext() {
       planned.scan_error = true;
       return true;
     }
-    platform::File headers;
-    uint64_t size = 0;
-    if (headers.Open(session_.drives, FilesOfBase(session_.host_config, planned.base).header_file,
-                     platform::OpenMode::kRead) != 0 ||
-        headers.Size(&size) != 0) {
+    // Opened here only to be counted; the stretches read it.
+    HeaderStream headers;
+    if (headers.Open(session_.drives,
+                     FilesOfBase(session_.host_config, planned.base).header_file) != 0) {
       planned.open_failed = true;
       return true;
     }
     planned.header_path = headers.path();
-    planned.count = static_cast<uint32_t>(
-        std::min<uint64_t>(size / MsgHeaderRec::kSize, std::numeric_limits<uint32_t>::max()));
+    planned.count = headers.count();
     planned.last_read = scan.Get(HostScanRec::LastRead);
     planned.private_allowed = planned.base.HasFlag(MsgBaseRec::kPrivateAllowed);
     planned.fully_given = planned.count == 0;
