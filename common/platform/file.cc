@@ -1,9 +1,12 @@
 #include "common/platform/file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -151,6 +154,34 @@ int File::WriteAt(uint64_t offset, const void* buffer, size_t length) {
       return DosErrorOf(errno, true);
     }
     done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int File::WriteAt(uint64_t offset, const std::vector<std::string_view>& parts) {
+  if (fd_ < 0) return 103;
+  std::vector<iovec> pending;
+  pending.reserve(parts.size());
+  for (std::string_view part : parts) {
+    if (!part.empty()) pending.push_back({const_cast<char*>(part.data()), part.size()});
+  }
+  size_t first = 0;
+  while (first < pending.size()) {
+    const int count = static_cast<int>(std::min<size_t>(pending.size() - first, IOV_MAX));
+    ssize_t n = ::pwritev(fd_, pending.data() + first, count, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorOf(errno, true);
+    }
+    offset += static_cast<uint64_t>(n);
+    // Past what was written; a part written in part goes on from there.
+    auto left = static_cast<size_t>(n);
+    while (first < pending.size() && left >= pending[first].iov_len)
+      left -= pending[first++].iov_len;
+    if (left > 0) {
+      pending[first].iov_base = static_cast<char*>(pending[first].iov_base) + left;
+      pending[first].iov_len -= left;
+    }
   }
   return 0;
 }

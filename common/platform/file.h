@@ -53,6 +53,9 @@ class File {
   // Reads exactly `length` bytes at `offset`; fewer is error 100.
   int ReadExactly(uint64_t offset, void* buffer, size_t length);
   int WriteAt(uint64_t offset, const void* buffer, size_t length);
+  // Writes `parts` one after the other from `offset`, in as few calls as
+  // the system allows.
+  int WriteAt(uint64_t offset, const std::vector<std::string_view>& parts);
   // Appends in one write through an O_APPEND descriptor; `*landed` is the
   // offset the bytes were written at.
   int Append(const void* buffer, size_t length, uint64_t* landed);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/fixture/temp_dir.h"
 
@@ -86,6 +87,25 @@ TEST_F(FileTest, ReadsAtOffsetsAndShortReads) {
   // A file opened for reading cannot be written.
   EXPECT_NE(file.WriteAt(0, "x", 1), 0);
   EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), "0123456789");
+}
+
+TEST_F(FileTest, GatheredWriteLaysThePartsEndToEnd) {
+  // More parts than one system call takes, some of them empty.
+  std::vector<std::string> texts;
+  std::vector<std::string_view> parts;
+  std::string expected = "01234";
+  for (int p = 0; p < 3000; ++p)
+    texts.push_back(std::string(p % 5, static_cast<char>('a' + p % 26)));
+  for (const std::string& text : texts) {
+    parts.push_back(text);
+    expected += text;
+  }
+  File file;
+  ASSERT_EQ(file.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kReadWrite), 0);
+  ASSERT_EQ(file.WriteAt(5, parts), 0);
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), expected);
+  EXPECT_EQ(file.WriteAt(0, parts), 103);  // closed
 }
 
 TEST_F(FileTest, SpaceSetAsideKeepsTheSizeAndTruncateGivesItBack) {

@@ -14,7 +14,10 @@ constexpr size_t kFlushSize = 1 << 20;
 // copying.
 constexpr uint64_t kReserveStep = 32 << 20;
 // Pieces handed over and not yet written, at most: HandOver waits for room.
+// So many are written out whole even when they end short of a boundary.
 constexpr size_t kPiecesWaiting = 3;
+// The writing thread's writes run from one multiple of this to the next.
+constexpr uint64_t kWriteStep = 1 << 20;
 
 }  // namespace
 
@@ -71,43 +74,86 @@ void QwkMessagesFile::FlushWhenFull() {
 void QwkMessagesFile::Flush() {
   CheckDos(Drain());
   if (buffer_.in_message() || buffer_.bytes().empty() || !file_.is_open()) return;
-  CheckDos(WriteOut(written_, buffer_.bytes()));
+  CheckDos(WriteOut(written_, {buffer_.bytes()}));
   written_ += buffer_.bytes().size();
   flushed_blocks_ += buffer_.blocks();
   buffer_.Clear();
 }
 
-int QwkMessagesFile::WriteOut(uint64_t offset, std::string_view bytes) {
-  if (reserving_ && offset + bytes.size() > reserved_) {
-    const uint64_t end =
-        std::max(reserved_, offset) + std::max<uint64_t>(kReserveStep, bytes.size());
+int QwkMessagesFile::WriteOut(uint64_t offset, const std::vector<std::string_view>& parts) {
+  uint64_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (reserving_ && offset + length > reserved_) {
+    const uint64_t end = std::max(reserved_, offset) + std::max(kReserveStep, length);
     reserving_ = file_.Reserve(reserved_, end - reserved_);
     reserved_ = end;
   }
-  return file_.WriteAt(offset, bytes.data(), bytes.size());
+  return file_.WriteAt(offset, parts);
 }
 
 int QwkMessagesFile::Drain() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!pieces_.empty()) {
+    draining_ = true;
+    piece_waiting_.notify_one();
+  }
   piece_written_.wait(lock, [this] { return pieces_.empty(); });
+  draining_ = false;
   return write_error_;
+}
+
+uint64_t QwkMessagesFile::WriteEnd() const {
+  const uint64_t position = pieces_.front().offset + front_written_;
+  const uint64_t end = pieces_.back().offset + pieces_.back().bytes;
+  const uint64_t boundary = (position / kWriteStep + 1) * kWriteStep;
+  if (end >= boundary) return boundary;
+  if (draining_ || stopping_ || pieces_.size() >= kPiecesWaiting) return end;
+  return position;
 }
 
 void QwkMessagesFile::WritePieces() {
   std::unique_lock<std::mutex> lock(mutex_);
+  std::vector<std::string_view> parts;
   for (;;) {
-    piece_waiting_.wait(lock, [this] { return stopping_ || !pieces_.empty(); });
+    piece_waiting_.wait(lock, [this] {
+      if (pieces_.empty()) return stopping_;
+      return WriteEnd() > pieces_.front().offset + front_written_;
+    });
     if (pieces_.empty()) return;  // stopping
-    Piece& piece = pieces_.front();
+    const uint64_t position = pieces_.front().offset + front_written_;
+    const uint64_t length = WriteEnd() - position;
+    // The bytes from `position` on, from as many pieces as they span.
+    // Pieces are only added at the back meanwhile, which moves none.
+    parts.clear();
+    uint64_t gathered = 0;
+    size_t skip = front_written_;
+    for (const Piece& piece : pieces_) {
+      if (gathered == length) break;
+      const size_t take =
+          static_cast<size_t>(std::min<uint64_t>(piece.bytes - skip, length - gathered));
+      parts.push_back(piece.messages.bytes().substr(skip, take));
+      gathered += take;
+      skip = 0;
+    }
     const bool failed = write_error_ != 0;
     lock.unlock();
     // After a failure the rest is dropped: the packet is given up.
-    const int error =
-        failed ? 0 : WriteOut(piece.offset, piece.messages.bytes().substr(0, piece.bytes));
+    const int error = failed ? 0 : WriteOut(position, parts);
     lock.lock();
     if (error != 0) write_error_ = error;
-    spare_.push_back(std::move(piece.messages));
-    pieces_.pop_front();
+    uint64_t left = length;
+    while (left > 0) {
+      Piece& piece = pieces_.front();
+      const uint64_t rest = piece.bytes - front_written_;
+      if (left < rest) {
+        front_written_ += static_cast<size_t>(left);
+        break;
+      }
+      left -= rest;
+      front_written_ = 0;
+      spare_.push_back(std::move(piece.messages));
+      pieces_.pop_front();
+    }
     piece_written_.notify_all();
   }
 }

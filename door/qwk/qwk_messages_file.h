@@ -6,10 +6,14 @@
 // block gets its block count while the message is still in the buffer, so
 // each block is written once. Messages made elsewhere come in whole with
 // HandOver, and are written on a thread of the file's own while the caller
-// goes on with the next; a few such pieces at most wait to be written. Block
-// numbers count every block put in so far, written or not yet. Every write
-// failure is unrecoverable (DosFailure): one on the writing thread is raised
-// by the next call that puts something in, by Flush, or reported by Close.
+// goes on with the next; a few such pieces at most wait to be written. That
+// thread writes from one megabyte boundary of the file to the next, holding
+// the end of the last piece back until more comes or everything is to be
+// written: the page cache takes whole aligned megabytes far more cheaply
+// than writes that begin and end inside its pages. Block numbers count every
+// block put in so far, written or not yet. Every write failure is
+// unrecoverable (DosFailure): one on the writing thread is raised by the
+// next call that puts something in, by Flush, or reported by Close.
 #pragma once
 
 #include <condition_variable>
@@ -72,14 +76,17 @@ class QwkMessagesFile {
   };
 
   void FlushWhenFull();
-  // Writes `bytes` at `offset`, with space set aside ahead; 0 or the DOS
-  // error.
-  int WriteOut(uint64_t offset, std::string_view bytes);
+  // Writes `parts` one after the other at `offset`, with space set aside
+  // ahead; 0 or the DOS error.
+  int WriteOut(uint64_t offset, const std::vector<std::string_view>& parts);
   // Waits until every piece handed over is written; the first DOS error of
   // their writing, or 0.
   int Drain();
   // The file's writing thread.
   void WritePieces();
+  // Where the writing thread's next write ends; its position when it is to
+  // wait. Under the lock, with a piece waiting.
+  uint64_t WriteEnd() const;
   void StopThread();
 
   platform::File file_;
@@ -94,8 +101,10 @@ class QwkMessagesFile {
   std::condition_variable piece_waiting_;
   std::condition_variable piece_written_;
   std::deque<Piece> pieces_;
+  size_t front_written_ = 0;  // bytes of pieces_.front() written
   std::vector<QwkMessageBuffer> spare_;
-  int write_error_ = 0;  // the first failed write of a piece
+  int write_error_ = 0;    // the first failed write of a piece
+  bool draining_ = false;  // Drain waits: nothing is held back
   bool stopping_ = false;
   std::thread thread_;  // started with the first piece
 };

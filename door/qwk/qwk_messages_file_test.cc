@@ -144,6 +144,62 @@ TEST_F(QwkMessagesFileTest, HandedOverPiecesLandInOrderAmongTheFilesOwnMessages)
   EXPECT_EQ(pieces_only, expected);
 }
 
+// A piece of `messages` messages of `line` bytes of text each, with their
+// letter; its bytes are added to `*expected`.
+QwkMessageBuffer PieceOf(int messages, size_t line, char letter, std::string* expected) {
+  QwkMessageBuffer piece;
+  for (int m = 0; m < messages; ++m) {
+    piece.BeginMessage();
+    piece.AddLine(std::string(line, letter));
+    QwkHeaderRec header = QwkHeaderOf(fixture::HeaderOf({}), '-', 1, 1);
+    piece.EndMessage(&header);
+  }
+  *expected += std::string(piece.bytes());
+  return piece;
+}
+
+TEST_F(QwkMessagesFileTest, PiecesAcrossMegabyteBoundariesLandWhole) {
+  // Pieces from a few blocks to over two megabytes, so that writes start and
+  // end inside pieces and some pieces lie wholly between two boundaries.
+  file_.PutBlock("producer");
+  std::string expected = "producer" + std::string(120, '\0');
+  const int sizes[] = {3, 9000, 40, 2500, 17000, 1, 6000, 8191, 12};
+  char letter = 'a';
+  for (int messages : sizes) {
+    QwkMessageBuffer piece = PieceOf(messages, 100 + messages % 150, letter++, &expected);
+    file_.HandOver(piece, piece.bytes().size());
+  }
+  ASSERT_EQ(file_.Close(), 0);
+  const std::string contents = Contents();
+  ASSERT_EQ(contents.size(), expected.size());
+  EXPECT_TRUE(contents == expected);  // not printed: megabytes
+}
+
+TEST_F(QwkMessagesFileTest, SmallPiecesInARowAreWrittenWithoutWaitingForABoundary) {
+  // Far more pieces than may wait, all of them together short of a
+  // megabyte: HandOver must not wait for room that only a boundary frees.
+  std::string expected;
+  for (int p = 0; p < 40; ++p) {
+    QwkMessageBuffer piece = PieceOf(2, 50, static_cast<char>('A' + p % 26), &expected);
+    file_.HandOver(piece, piece.bytes().size());
+  }
+  ASSERT_EQ(file_.Close(), 0);
+  EXPECT_EQ(Contents(), expected);
+}
+
+TEST_F(QwkMessagesFileTest, FlushWritesWhatIsHeldBackShortOfABoundary) {
+  std::string expected;
+  QwkMessageBuffer piece = PieceOf(20, 60, 'f', &expected);
+  file_.HandOver(piece, piece.bytes().size());
+  file_.Flush();
+  // Read by another descriptor before the file is closed.
+  EXPECT_EQ(Contents(), expected);
+  piece = PieceOf(5, 70, 'g', &expected);
+  file_.HandOver(piece, piece.bytes().size());
+  ASSERT_EQ(file_.Close(), 0);
+  EXPECT_EQ(Contents(), expected);
+}
+
 TEST_F(QwkMessagesFileTest, SpaceSetAsideIsGivenBackAtClose) {
   // More than one piece of a megabyte, so that space is set aside ahead.
   for (int m = 0; m < 3000; ++m) Put({std::string(600, 'r')});
