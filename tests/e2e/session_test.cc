@@ -83,7 +83,7 @@ class SessionTest : public ::testing::Test {
 
   // The password prompt throws away keys typed ahead of it, right after it is
   // written: answering before that would lose the answer.
-  void AfterInputFlush() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+  void AfterInputFlush() { EXPECT_TRUE(session_.WaitUntilWaitingForInput()); }
 
   // Into the menu: past the pause after the banner.
   void EnterMenu() {
@@ -95,7 +95,7 @@ class SessionTest : public ::testing::Test {
   fixture::TempDir dir_;
   BbsFixture bbs_{dir_.path()};
   std::map<std::string, std::string> menu_files_;
-  bool written_ = false;  // the tree is on disk; Start leaves it as it is
+  bool written_ = false;                    // the tree is on disk; Start leaves it as it is
   std::map<std::string, std::string> env_;  // more settings for the door
   SessionHarness session_;
 };

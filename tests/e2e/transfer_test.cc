@@ -172,7 +172,7 @@ struct TransferBench {
   }
   // The door throws away keys typed ahead of a prompt right after writing
   // it: answering before that would lose the answer.
-  void AfterInputFlush() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+  void AfterInputFlush() { EXPECT_TRUE(session_.WaitUntilWaitingForInput()); }
   void Answer(const char* prompt, const char* keys) {
     ASSERT_TRUE(session_.WaitFor(prompt)) << session_.caller_output();
     AfterInputFlush();
