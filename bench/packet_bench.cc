@@ -16,13 +16,17 @@
 // 0, and `measure` selects every base: every message is new and goes into the packet.
 //
 // `measure` reads every .HDR and .DAT once with cat to warm the cache, then
-// five times, in turn, each after a sync (nothing left to write back):
+// five times, in turn (nothing left to write back before each bundling: the
+// packet before it is removed, which frees the memory it is written into,
+// and the disk synced):
 //   - cat of the same files to /dev/null (the floor: reading them once);
 //   - a QWK download through the door's own code with no keywords and no
 //     filters: PrepareQwkFiles, BuildScanTable (an automatic download, so no
 //     bundling prompt) with WriteQwkPacket as its writer, CloseQwkFiles;
 //     archiving is left out;
-//   - the same with two keywords and a filter.
+//   - the same with two keywords and a filter;
+//   - dd writing as many bytes as the packet into the work directory: what
+//     writing the packet costs the system, whoever writes it.
 // It prints the best time of each, the ratios to cat, and the peak resident
 // size of the process (getrusage) before and after the bundling. The
 // process does nothing else (cat runs in a child and the BBS was generated
@@ -357,8 +361,28 @@ BbsFiles FindFiles(const std::string& root) {
   return files;
 }
 
+// The node's work directory, and the packet files a run left in it.
+std::filesystem::path WorkDir(const std::string& root) {
+  return BbsFixture(root).NativeDir("temp") + "1";
+}
+
 void Settle() {
   if (std::system("sync") != 0) throw std::runtime_error("sync failed");
+}
+
+// Writing `bytes` into a new file of the node's work directory with dd, in
+// writes of a megabyte (what the packet's writing costs the system alone),
+// after removing what the run before left there.
+double WriteOnce(const std::string& root, uint64_t bytes) {
+  std::filesystem::remove_all(WorkDir(root));
+  std::filesystem::create_directories(WorkDir(root));
+  Settle();
+  const std::string command = "dd if=/dev/zero of='" + (WorkDir(root) / "WRITTEN.DAT").string() +
+                              "' bs=1M count=" + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+                              " status=none";
+  auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("dd failed");
+  return Seconds(std::chrono::steady_clock::now() - start);
 }
 
 double CatOnce(const std::string& command) {
@@ -378,10 +402,14 @@ struct Bundled {
 };
 
 // One QWK download of every selected base, as the door makes it, up to the
-// archiving; then the packet files are removed, or moved to `keep` when it
-// is given.
+// archiving. The packet files of the run before are removed first, outside
+// the time taken: that frees the memory the new packet is written into, as
+// on a machine where the door has run before. This run's files are left
+// for the next to remove, or moved to `keep` when it is given.
 Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selected, bool keywords,
                    const std::string& keep = "") {
+  std::filesystem::remove_all(WorkDir(root));
+  Settle();
   BbsFixture bbs(root);
   fixture::FakeClock clock(kNow);
   fixture::FakeKeyboard keyboard(&clock);
@@ -441,17 +469,13 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
     result.filter_hits += table.Entry(area).FilterCount;
   }
 
-  const std::filesystem::path work = bbs.NativeDir("temp") + "1";
+  const std::filesystem::path work = WorkDir(root);
   for (const auto& file : std::filesystem::directory_iterator(work)) {
     const uint64_t size = file.file_size();
     result.packet_bytes += size;
     if (file.path().extension() == ".NDX") result.messages += size / QwkIndexRec::kSize;
   }
-  if (keep.empty()) {
-    std::filesystem::remove_all(work);
-  } else {
-    std::filesystem::rename(work, keep);
-  }
+  if (!keep.empty()) std::filesystem::rename(work, keep);
   return result;
 }
 
@@ -472,29 +496,31 @@ int Measure(const std::string& root) {
   CatOnce(cat);  // the warm-up: every file in the cache
   const long rss_before = PeakRssKb();
 
-  std::vector<double> cat_runs, plain_runs, keyword_runs;
+  std::vector<double> cat_runs, plain_runs, keyword_runs, write_runs;
   Bundled plain, keyword;
+  // Nothing of the generated BBS is left to write back to the disk, which
+  // would compete with whatever runs next; each bundling and each dd syncs
+  // again after removing the files of the run before.
+  Settle();
   for (int run = 0; run < kRuns; ++run) {
-    // Each run starts with nothing left to write back to the disk (the
-    // generated BBS, the packets of the runs before), which would otherwise
-    // compete with whatever runs next.
-    Settle();
     cat_runs.push_back(CatOnce(cat));
-    Settle();
     plain = BundleOnce(root, files.base_numbers, false);
     plain_runs.push_back(plain.seconds);
-    Settle();
     keyword = BundleOnce(root, files.base_numbers, true);
     keyword_runs.push_back(keyword.seconds);
+    write_runs.push_back(WriteOnce(root, plain.packet_bytes));
   }
+  std::filesystem::remove_all(WorkDir(root));
   const long rss_after = PeakRssKb();
 
   const double best_cat = *std::min_element(cat_runs.begin(), cat_runs.end());
   const double best_plain = *std::min_element(plain_runs.begin(), plain_runs.end());
   const double best_keyword = *std::min_element(keyword_runs.begin(), keyword_runs.end());
+  const double best_write = *std::min_element(write_runs.begin(), write_runs.end());
   PrintRuns("cat of every .HDR and .DAT to /dev/null", cat_runs);
   PrintRuns("scan + QWK bundling", plain_runs);
   PrintRuns("scan + QWK bundling, 2 keywords + 1 filter", keyword_runs);
+  PrintRuns("dd of the packet's size into the work dir", write_runs);
   std::printf("messages bundled: %llu (with keywords: %llu), packet %.1f MB, %.0f messages/s\n",
               static_cast<unsigned long long>(plain.messages),
               static_cast<unsigned long long>(keyword.messages), plain.packet_bytes / 1e6,
@@ -508,6 +534,8 @@ int Measure(const std::string& root) {
               keyword.cpu_seconds);
   std::printf("ratio bundling / cat: %.2f\n", best_plain / best_cat);
   std::printf("ratio bundling with keywords and filter / cat: %.2f\n", best_keyword / best_cat);
+  std::printf("ratio dd / cat: %.2f (writing the packet alone)\n", best_write / best_cat);
+  std::printf("ratio bundling / dd: %.2f\n", best_plain / best_write);
   std::printf("peak RSS before bundling: %ld KB\n", rss_before);
   std::printf("peak RSS of the bundling: %ld KB\n", rss_after);
   return 0;
@@ -524,6 +552,7 @@ int Bundle(const std::string& root, int runs, const std::string& keep) {
     std::printf("bundling %d: %.3f s (cpu %.3f s), of which the scan %.3f s\n", run + 1,
                 plain.seconds, plain.cpu_seconds, plain.scan_seconds);
   }
+  if (keep.empty()) std::filesystem::remove_all(WorkDir(root));
   return 0;
 }
 
