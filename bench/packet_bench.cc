@@ -16,9 +16,11 @@
 // 0, and `measure` selects every base: every message is new and goes into the packet.
 //
 // `measure` reads every .HDR and .DAT once with cat to warm the cache, then
-// five times, in turn (nothing left to write back before each bundling: the
-// packet before it is removed, which frees the memory it is written into,
-// and the disk synced):
+// five times, in turn (each bundling and each dd after a sync, so that
+// nothing is left to write back, and then the removal of the files of the
+// run before, which frees the memory the new files are written into; on a
+// virtual machine whose host takes back memory left free for a while,
+// touching such memory again costs far more than the writing itself):
 //   - cat of the same files to /dev/null (the floor: reading them once);
 //   - a QWK download through the door's own code with no keywords and no
 //     filters: PrepareQwkFiles, BuildScanTable (an automatic download, so no
@@ -372,11 +374,11 @@ void Settle() {
 
 // Writing `bytes` into a new file of the node's work directory with dd, in
 // writes of a megabyte (what the packet's writing costs the system alone),
-// after removing what the run before left there.
+// after a sync and the removal of what the run before left there.
 double WriteOnce(const std::string& root, uint64_t bytes) {
+  Settle();
   std::filesystem::remove_all(WorkDir(root));
   std::filesystem::create_directories(WorkDir(root));
-  Settle();
   const std::string command = "dd if=/dev/zero of='" + (WorkDir(root) / "WRITTEN.DAT").string() +
                               "' bs=1M count=" + std::to_string((bytes + (1 << 20) - 1) >> 20) +
                               " status=none";
@@ -402,14 +404,13 @@ struct Bundled {
 };
 
 // One QWK download of every selected base, as the door makes it, up to the
-// archiving. The packet files of the run before are removed first, outside
-// the time taken: that frees the memory the new packet is written into, as
-// on a machine where the door has run before. This run's files are left
+// archiving. First, outside the time taken, a sync and the removal of the
+// packet files of the run before (see `measure`). This run's files are left
 // for the next to remove, or moved to `keep` when it is given.
 Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selected, bool keywords,
                    const std::string& keep = "") {
-  std::filesystem::remove_all(WorkDir(root));
   Settle();
+  std::filesystem::remove_all(WorkDir(root));
   BbsFixture bbs(root);
   fixture::FakeClock clock(kNow);
   fixture::FakeKeyboard keyboard(&clock);
