@@ -216,8 +216,12 @@ TEST_F(TransferTest, RemoteDownloadSendsThePacketAndMovesThePointers) {
   CallerProgram rz;
   rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
   ASSERT_EQ(rz.Wait(), 0);
-  ASSERT_TRUE(session_.WaitFor("Nuking email/netmail")) << session_.caller_output();
-  LeaveFromMenu();
+  // What the door writes right after the transfer may have been read by rz
+  // with the transfer's last bytes: the menu is known by the door's waiting
+  // for a key, not by its text.
+  ASSERT_TRUE(session_.WaitUntilWaitingForInput()) << session_.caller_output();
+  session_.Send("q");
+  EXPECT_EQ(session_.Wait(), 0);
 
   UnpackReceived();
   const std::string expected_messages =
