@@ -9,7 +9,7 @@
 // goes on with the next; a few such pieces at most wait to be written. That
 // thread writes from one megabyte boundary of the file to the next, holding
 // the end of the last piece back until more comes or everything is to be
-// written: the page cache takes whole aligned megabytes far more cheaply
+// written: the page cache takes whole aligned megabytes more cheaply
 // than writes that begin and end inside its pages. Block numbers count every
 // block put in so far, written or not yet. Every write failure is
 // unrecoverable (DosFailure): one on the writing thread is raised by the
