@@ -71,11 +71,13 @@
 #include "tests/fixture/fake_clock.h"
 #include "tests/fixture/fake_line.h"
 #include "tests/fixture/message_fixture.h"
+#include "tests/fixture/random.h"
 
 namespace ks {
 namespace {
 
 using fixture::BbsFixture;
+using fixture::Random;
 
 constexpr int kRuns = 5;
 // The fake clock of the session: 5 March 2001 12:00.
@@ -85,26 +87,6 @@ constexpr int32_t kFirstPosted = 946684800;
 constexpr int32_t kPostInterval = 17;
 
 // --- Text ---
-
-// A small, fast generator (splitmix64): the same BBS from the same seed.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // 0 .. n - 1.
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-  // lo .. hi.
-  uint32_t Between(uint32_t lo, uint32_t hi) { return lo + Below(hi - lo + 1); }
-  bool Percent(uint32_t p) { return Below(100) < p; }
-
- private:
-  uint64_t state_;
-};
 
 constexpr std::string_view kWords[] = {
     "the",     "a",        "and",    "to",      "of",      "in",      "is",       "it",

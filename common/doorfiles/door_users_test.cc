@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/platform/file.h"
 #include "common/util/failure.h"
+#include "tests/fixture/nodes_at_once.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -216,30 +218,13 @@ class DoorUsersConcurrency : public DoorUsersTest, public ::testing::WithParamIn
 TEST_P(DoorUsersConcurrency, NewCallersOnTwoNodesNeverShareARecord) {
   WriteUsers({Named("Sysop")}, std::string(GetParam(), 'z'));
 
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> children;
-  for (char node : {'A', 'B'}) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      char go;
-      if (read(start[0], &go, 1) != 0) _exit(3);
-      try {
-        EnterAll(node);
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    children.push_back(pid);
-  }
-  close(start[0]);
-  close(start[1]);  // end of file: both start
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::vector<int> statuses =
+      fixture::RunNodesAtOnce(2, [this](int node, const std::function<void()>& wait_for_start) {
+        wait_for_start();
+        EnterAll(static_cast<char>('A' + node));
+        return true;
+      });
+  for (int status : statuses) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 

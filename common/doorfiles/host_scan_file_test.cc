@@ -8,27 +8,18 @@
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
+#include "tests/fixture/host_scan_records.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
 namespace {
 
-HostScanRec Scan(uint8_t new_scan, int32_t last_read) {
-  HostScanRec rec;
-  rec.Set(HostScanRec::NewScan, new_scan);
-  rec.Set(HostScanRec::LastRead, last_read);
-  return rec;
-}
-
-std::string Records(const std::vector<HostScanRec>& records) {
-  std::string bytes;
-  for (const HostScanRec& rec : records) bytes.append(rec.view());
-  return bytes;
-}
+using fixture::ScanFileBytes;
+using fixture::ScanRecord;
 
 std::string Fresh(int count) {
-  return Records(std::vector<HostScanRec>(static_cast<size_t>(count), HostScanRec::Fresh()));
+  return ScanFileBytes(std::vector<HostScanRec>(static_cast<size_t>(count), HostScanRec::Fresh()));
 }
 
 class HostScanFileTest : public ::testing::Test {
@@ -60,15 +51,15 @@ TEST_F(HostScanFileTest, FileIsTheBaseStemInTheMessageDirectory) {
 }
 
 TEST_F(HostScanFileTest, MissingFileIsCreatedWithSelectedRecordsUpToTheCaller) {
-  HostScanRec rec = Scan(0, 99);
+  HostScanRec rec = ScanRecord(0, 99);
   ASSERT_EQ(Read(general_, 3, &rec), 0);
   EXPECT_EQ(rec, HostScanRec::Fresh());
   EXPECT_EQ(Contents("GENERAL"), Fresh(3));
 }
 
 TEST_F(HostScanFileTest, ShortFileIsExtendedAndLongerOneReadAsItIs) {
-  const HostScanRec first = Scan(0, 946684800);
-  const HostScanRec second = Scan(0, 7);
+  const HostScanRec first = ScanRecord(0, 946684800);
+  const HostScanRec second = ScanRecord(0, 7);
   struct Case {
     std::string before;
     uint16_t user;
@@ -76,12 +67,12 @@ TEST_F(HostScanFileTest, ShortFileIsExtendedAndLongerOneReadAsItIs) {
     std::string after;
   };
   const Case cases[] = {
-      {Records({first}), 3, HostScanRec::Fresh(), Records({first}) + Fresh(2)},
-      {Records({first, second}), 2, second, Records({first, second})},
-      {Records({first, second}), 1, first, Records({first, second})},
+      {ScanFileBytes({first}), 3, HostScanRec::Fresh(), ScanFileBytes({first}) + Fresh(2)},
+      {ScanFileBytes({first, second}), 2, second, ScanFileBytes({first, second})},
+      {ScanFileBytes({first, second}), 1, first, ScanFileBytes({first, second})},
       // A record cut off at the end is completed, not shifted into the next.
-      {Records({first}) + std::string("\x00\x01", 2), 3, HostScanRec::Fresh(),
-       Records({first}) + std::string("\x00\x01\0\0\0", 5) + Fresh(2)},
+      {ScanFileBytes({first}) + std::string("\x00\x01", 2), 3, HostScanRec::Fresh(),
+       ScanFileBytes({first}) + std::string("\x00\x01\0\0\0", 5) + Fresh(2)},
   };
   for (const Case& c : cases) {
     WriteScan("GENERAL", c.before);
@@ -93,7 +84,7 @@ TEST_F(HostScanFileTest, ShortFileIsExtendedAndLongerOneReadAsItIs) {
 }
 
 TEST_F(HostScanFileTest, FailuresAreReportedAndLeaveTheRecordAlone) {
-  const HostScanRec before = Scan(0, 5);
+  const HostScanRec before = ScanRecord(0, 5);
   HostScanRec rec = before;
   EXPECT_EQ(Read(general_, 0, &rec), 100);  // user 0 has no record
   config_.Set(HostConfigRec::MessageDir, dir_.path() + "gone/");
@@ -102,13 +93,14 @@ TEST_F(HostScanFileTest, FailuresAreReportedAndLeaveTheRecordAlone) {
 }
 
 TEST_F(HostScanFileTest, SetHostNewScanChangesOnlyTheCallersSelection) {
-  WriteScan("GENERAL", Records({Scan(1, 10), Scan(1, 20)}));
+  WriteScan("GENERAL", ScanFileBytes({ScanRecord(1, 10), ScanRecord(1, 20)}));
   SetHostNewScan(drives_, config_, general_, 2, false);
-  EXPECT_EQ(Contents("GENERAL"), Records({Scan(1, 10), Scan(0, 20)}));
+  EXPECT_EQ(Contents("GENERAL"), ScanFileBytes({ScanRecord(1, 10), ScanRecord(0, 20)}));
 
   // A file too short for the caller is extended first.
   SetHostNewScan(drives_, config_, general_, 4, false);
-  EXPECT_EQ(Contents("GENERAL"), Records({Scan(1, 10), Scan(0, 20), Scan(1, 0), Scan(0, 0)}));
+  EXPECT_EQ(Contents("GENERAL"), ScanFileBytes({ScanRecord(1, 10), ScanRecord(0, 20),
+                                                ScanRecord(1, 0), ScanRecord(0, 0)}));
 
   // A base without a scan file is skipped; no file is made.
   MsgBaseRec other = fixture::LocalBase("OTHER", 2, "Other");
@@ -134,14 +126,14 @@ TEST_F(HostSelectionTest, BasesWithoutTheCallersRecordCountAsSelected) {
   AddBase("OFF", 2);
   AddBase("SHORT", 65535);
   AddBase("ON", 3);
-  WriteScan("OFF", Records({Scan(1, 0), Scan(0, 50)}));
-  WriteScan("SHORT", Records({Scan(0, 0)}));
-  WriteScan("ON", Records({Scan(0, 0), Scan(2, 50)}));
+  WriteScan("OFF", ScanFileBytes({ScanRecord(1, 0), ScanRecord(0, 50)}));
+  WriteScan("SHORT", ScanFileBytes({ScanRecord(0, 0)}));
+  WriteScan("ON", ScanFileBytes({ScanRecord(0, 0), ScanRecord(2, 50)}));
 
   std::vector<int> shown;
   EXPECT_EQ(Load(2, &shown), (std::vector<uint16_t>{4100, 65535, 3}));
   EXPECT_EQ(Contents("NOFILE"), Fresh(2));
-  EXPECT_EQ(Contents("SHORT"), Records({Scan(0, 0)}) + Fresh(1));
+  EXPECT_EQ(Contents("SHORT"), ScanFileBytes({ScanRecord(0, 0)}) + Fresh(1));
   EXPECT_EQ(shown, (std::vector<int>{25, 50, 75, 100}));
 }
 

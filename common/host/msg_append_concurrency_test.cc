@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "common/host/msg_base_list.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
+#include "tests/fixture/nodes_at_once.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -47,31 +49,13 @@ TEST(AppendMessageConcurrency, TwoNodesPostingAtOnceKeepEveryMessageWhole) {
   bbs.WriteAll();
   fixture::AddMessageBase(bbs.NativeDir("data"), fixture::NetworkedBase("FIDO", 1, "Fido"));
 
-  // Both children wait at the pipe until the parent lets them go together.
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> children;
-  for (char node : {'A', 'B'}) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      char go;
-      if (read(start[0], &go, 1) != 0) _exit(3);
-      try {
-        PostAll(bbs, node);
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    children.push_back(pid);
-  }
-  close(start[0]);
-  close(start[1]);  // end of file: both start
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::vector<int> statuses =
+      fixture::RunNodesAtOnce(2, [&bbs](int node, const std::function<void()>& wait_for_start) {
+        wait_for_start();
+        PostAll(bbs, static_cast<char>('A' + node));
+        return true;
+      });
+  for (int status : statuses) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 

@@ -49,23 +49,14 @@ int StartErrorOf(int stage, int error, const std::string& program) {
     if (error == ENOENT || error == ENOTDIR) return 3;
     return DosErrorOf(error, false);
   }
+  // What starting a program can meet beyond what opening a file can.
   switch (error) {
     case ENOENT:
       return DirectoryOfExists(program) ? 2 : 3;
-    case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP:
       return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
     case ETXTBSY:
       return 5;
-    case EBADF:
-      return 6;
     case ENOMEM:
     case EAGAIN:
       return 8;

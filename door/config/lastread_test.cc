@@ -8,30 +8,21 @@
 #include "common/doorfiles/host_scan_rec.h"
 #include "common/util/date_time.h"
 #include "door/qwk/packet_test_rig.h"
+#include "tests/fixture/host_scan_records.h"
 
 namespace ks {
 namespace {
 
 using fixture::FixtureMessage;
 
-HostScanRec Scan(uint8_t new_scan, int32_t last_read) {
-  HostScanRec rec;
-  rec.Set(HostScanRec::NewScan, new_scan);
-  rec.Set(HostScanRec::LastRead, last_read);
-  return rec;
-}
-
-std::string Records(const std::vector<HostScanRec>& records) {
-  std::string bytes;
-  for (const HostScanRec& rec : records) bytes.append(rec.view());
-  return bytes;
-}
+using fixture::ScanFileBytes;
+using fixture::ScanRecord;
 
 class LastreadTest : public ::testing::Test {
  protected:
   std::string ScanFile(std::string_view stem) { return rig_.MsgDir() + std::string(stem) + ".SCN"; }
   void WriteScan(std::string_view stem, const std::vector<HostScanRec>& records) {
-    ASSERT_EQ(platform::WriteWholeFile({}, ScanFile(stem), Records(records)), 0);
+    ASSERT_EQ(platform::WriteWholeFile({}, ScanFile(stem), ScanFileBytes(records)), 0);
   }
   std::string ReadScan(std::string_view stem) { return rig_.NativeFile(ScanFile(stem)); }
   bool ScanExists(std::string_view stem) { return platform::RegularFileExists({}, ScanFile(stem)); }
@@ -41,12 +32,12 @@ class LastreadTest : public ::testing::Test {
 
 TEST_F(LastreadTest, DownloadMovesOnlyTheCallersPointerOfTheBasesWritten) {
   constexpr uint16_t u = 4;
-  const std::vector<HostScanRec> others = {Scan(1, 11), Scan(0, 22), Scan(1, 33), Scan(1, 44),
-                                           Scan(1, 55)};
+  const std::vector<HostScanRec> others = {ScanRecord(1, 11), ScanRecord(0, 22), ScanRecord(1, 33),
+                                           ScanRecord(1, 44), ScanRecord(1, 55)};
   for (const char* stem : {"HELD", "MISSING", "SHORT", "NOTWRITTEN", "NOUPDATE"})
     rig_.AddBase(fixture::LocalBase(stem, 1, stem));
   WriteScan("HELD", others);
-  WriteScan("SHORT", {Scan(1, 11)});
+  WriteScan("SHORT", {ScanRecord(1, 11)});
   WriteScan("NOTWRITTEN", others);
   WriteScan("NOUPDATE", others);
   rig_.Start({});
@@ -62,14 +53,15 @@ TEST_F(LastreadTest, DownloadMovesOnlyTheCallersPointerOfTheBasesWritten) {
   UpdateAfterDownload(rig_.session(), rig_.table(), written, u);
 
   std::vector<HostScanRec> held = others;
-  held[u - 1] = Scan(1, 1000);
-  EXPECT_EQ(ReadScan("HELD"), Records(held));
+  held[u - 1] = ScanRecord(1, 1000);
+  EXPECT_EQ(ReadScan("HELD"), ScanFileBytes(held));
   // A new scan file: every other user keeps what the host assumes without a
   // record; only the caller's record carries the pointer.
-  EXPECT_EQ(ReadScan("MISSING"), Records({Scan(1, 0), Scan(1, 0), Scan(1, 0), Scan(1, 1001)}));
-  EXPECT_EQ(ReadScan("SHORT"), Records({Scan(1, 11)}));
-  EXPECT_EQ(ReadScan("NOTWRITTEN"), Records(others));
-  EXPECT_EQ(ReadScan("NOUPDATE"), Records(others));
+  EXPECT_EQ(ReadScan("MISSING"), ScanFileBytes({ScanRecord(1, 0), ScanRecord(1, 0),
+                                                ScanRecord(1, 0), ScanRecord(1, 1001)}));
+  EXPECT_EQ(ReadScan("SHORT"), ScanFileBytes({ScanRecord(1, 11)}));
+  EXPECT_EQ(ReadScan("NOTWRITTEN"), ScanFileBytes(others));
+  EXPECT_EQ(ReadScan("NOUPDATE"), ScanFileBytes(others));
 
   // Steps 1 to 3 of 5 moved the figure; the two skipped entries did not.
   const std::string& shown = rig_.Transcript();
@@ -80,14 +72,14 @@ TEST_F(LastreadTest, DownloadMovesOnlyTheCallersPointerOfTheBasesWritten) {
 
 TEST_F(LastreadTest, FigureIsShownEvenWhenNoBaseWantsItsPointerMoved) {
   rig_.AddBase(fixture::LocalBase("GENERAL", 1, "General"));
-  WriteScan("GENERAL", {Scan(1, 5), Scan(1, 6)});
+  WriteScan("GENERAL", {ScanRecord(1, 5), ScanRecord(1, 6)});
   rig_.Start({});
   rig_.SetArea(AreaOfBaseRecord(0), "", kInScan);
   WrittenAreaList written;
   StartWrittenAreaList(rig_.table(), &written);
   written.TakeNext(0) = {1, 0, 0, 999};
   UpdateAfterDownload(rig_.session(), rig_.table(), written, 2);
-  EXPECT_EQ(ReadScan("GENERAL"), Records({Scan(1, 5), Scan(1, 6)}));
+  EXPECT_EQ(ReadScan("GENERAL"), ScanFileBytes({ScanRecord(1, 5), ScanRecord(1, 6)}));
   EXPECT_NE(rig_.Transcript().find("Updating lastread pointers"), std::string::npos);
 
   // With no base written at all there is nothing to show.
@@ -126,15 +118,15 @@ TEST_F(LastreadTest, ResetByDaysPointsBeforeMidnightOfTheDayChosen) {
       {"x2\r", 0},  // only digits are taken: 2 days back
       {"999\r", 0},
   };
-  const HostScanRec first = Scan(0, 77), old = Scan(1, today + 100);
+  const HostScanRec first = ScanRecord(0, 77), old = ScanRecord(1, today + 100);
   for (const Case& c : cases) {
     for (const char* stem : {"GENERAL", "FRESH", "EMPTY", "OTHER"}) WriteScan(stem, {first, old});
     rig_.keyboard().Press(c.keys);
     ResetByDays(rig_.session());
-    EXPECT_EQ(ReadScan("GENERAL"), Records({first, Scan(1, c.general)})) << c.keys;
-    EXPECT_EQ(ReadScan("FRESH"), Records({first, Scan(1, 0)})) << c.keys;
-    EXPECT_EQ(ReadScan("EMPTY"), Records({first, Scan(1, 0)})) << c.keys;
-    EXPECT_EQ(ReadScan("OTHER"), Records({first, old})) << c.keys;
+    EXPECT_EQ(ReadScan("GENERAL"), ScanFileBytes({first, ScanRecord(1, c.general)})) << c.keys;
+    EXPECT_EQ(ReadScan("FRESH"), ScanFileBytes({first, ScanRecord(1, 0)})) << c.keys;
+    EXPECT_EQ(ReadScan("EMPTY"), ScanFileBytes({first, ScanRecord(1, 0)})) << c.keys;
+    EXPECT_EQ(ReadScan("OTHER"), ScanFileBytes({first, old})) << c.keys;
     EXPECT_FALSE(ScanExists("NOSCAN"));
   }
   EXPECT_NE(rig_.Transcript().find("Days back to reset lastread pointers: "), std::string::npos);
@@ -144,14 +136,14 @@ TEST_F(LastreadTest, ResetByDaysPointsBeforeMidnightOfTheDayChosen) {
 
 TEST_F(LastreadTest, ResetByDaysRefusesAnEmptyAnswer) {
   rig_.AddBase(fixture::LocalBase("GENERAL", 1, "General"));
-  WriteScan("GENERAL", {Scan(1, 5), Scan(1, 6)});
+  WriteScan("GENERAL", {ScanRecord(1, 5), ScanRecord(1, 6)});
   rig_.Start({1});
   rig_.keyboard().Press("\r");
   const int64_t slept = rig_.clock().slept_ms();
   ResetByDays(rig_.session());
   EXPECT_NE(rig_.Transcript().find("Illegal value, aborted.\r\n"), std::string::npos);
   EXPECT_EQ(rig_.Transcript().find("Updating"), std::string::npos);
-  EXPECT_EQ(ReadScan("GENERAL"), Records({Scan(1, 5), Scan(1, 6)}));
+  EXPECT_EQ(ReadScan("GENERAL"), ScanFileBytes({ScanRecord(1, 5), ScanRecord(1, 6)}));
   EXPECT_GE(rig_.clock().slept_ms() - slept, 1000);
 }
 

@@ -102,8 +102,7 @@ int QwkMessagesFile::Drain() {
   return write_error_;
 }
 
-uint64_t QwkMessagesFile::WriteEnd() const {
-  const uint64_t position = pieces_.front().offset + front_written_;
+uint64_t QwkMessagesFile::WriteEnd(uint64_t position) const {
   const uint64_t end = pieces_.back().offset + pieces_.back().bytes;
   const uint64_t boundary = (position / kWriteStep + 1) * kWriteStep;
   if (end >= boundary) return boundary;
@@ -115,13 +114,16 @@ void QwkMessagesFile::WritePieces() {
   std::unique_lock<std::mutex> lock(mutex_);
   std::vector<std::string_view> parts;
   for (;;) {
-    piece_waiting_.wait(lock, [this] {
+    uint64_t position = 0;
+    uint64_t end = 0;
+    piece_waiting_.wait(lock, [&] {
       if (pieces_.empty()) return stopping_;
-      return WriteEnd() > pieces_.front().offset + front_written_;
+      position = pieces_.front().offset + front_written_;
+      end = WriteEnd(position);
+      return end > position;
     });
     if (pieces_.empty()) return;  // stopping
-    const uint64_t position = pieces_.front().offset + front_written_;
-    const uint64_t length = WriteEnd() - position;
+    const uint64_t length = end - position;
     // The bytes from `position` on, from as many pieces as they span.
     // Pieces are only added at the back meanwhile, which moves none.
     parts.clear();

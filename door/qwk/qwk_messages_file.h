@@ -84,9 +84,10 @@ class QwkMessagesFile {
   int Drain();
   // The file's writing thread.
   void WritePieces();
-  // Where the writing thread's next write ends; its position when it is to
-  // wait. Under the lock, with a piece waiting.
-  uint64_t WriteEnd() const;
+  // Where the writing thread's next write from `position` (the first byte
+  // not written) ends; `position` when it is to wait. Under the lock, with a
+  // piece waiting.
+  uint64_t WriteEnd(uint64_t position) const;
   void StopThread();
 
   platform::File file_;

@@ -21,29 +21,14 @@
 #include "door/qwk/qwk_files.h"
 #include "door/qwk/qwk_writer.h"
 #include "door/scan/scan_build.h"
+#include "tests/fixture/random.h"
 
 namespace ks {
 namespace {
 
 using fixture::BbsFixture;
 using fixture::FixtureMessage;
-
-// splitmix64: the same packet from the same seed on every machine.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-  bool Percent(uint32_t p) { return Below(100) < p; }
-
- private:
-  uint64_t state_;
-};
+using fixture::Random;
 
 uint64_t Fnv1a(std::string_view bytes) {
   uint64_t hash = 0xCBF29CE484222325ull;

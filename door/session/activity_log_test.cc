@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "common/util/failure.h"
 #include "door/session/closing_box.h"
 #include "tests/fixture/fake_clock.h"
+#include "tests/fixture/nodes_at_once.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -164,34 +165,17 @@ TEST_F(ActivityLogTest, NodesEndingAtOnceAppendWholeBlocks) {
   auto line = [](int node, int n) {
     return " node " + std::to_string(node) + " line " + std::to_string(n) + std::string(40, '.');
   };
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  std::vector<pid_t> children;
-  for (int node = 1; node <= kNodes; ++node) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(gate[1]);
-      int status = 1;
-      try {
+  const std::vector<int> statuses =
+      fixture::RunNodesAtOnce(kNodes, [&](int index, const std::function<void()>& wait_for_start) {
+        const int node = index + 1;
         ActivityLog log(setup_, drives_, clock_);
         log.OpenLog(Visit(node));
         for (int n = 0; n < kLines; ++n) log.LogLine('+', line(node, n));
-        char byte;
-        // Every node waits here until the test opens the gate for all.
-        status = ::read(gate[0], &byte, 1) == 0 && log.CloseAndAppendLog() == 0 ? 0 : 2;
-      } catch (...) {
-        status = 3;
-      }
-      _exit(status);
-    }
-    children.push_back(pid);
-  }
-  ::close(gate[0]);
-  ::close(gate[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        // Every node waits here until all have their visits ready.
+        wait_for_start();
+        return log.CloseAndAppendLog() == 0;
+      });
+  for (int status : statuses) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "common/doorfiles/door_users.h"
 #include "common/host/host_load.h"

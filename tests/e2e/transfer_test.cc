@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include "common/doorfiles/area_scan_rec.h"
 #include "common/doorfiles/door_users.h"
