@@ -32,7 +32,10 @@ std::string OriginLine(std::string_view origin_text, const HostConfigRec& config
   };
   std::string line =
       " * Origin: " + std::string(origin_text) + " (" + part(0) + ":" + part(1) + "/" + part(2);
-  if (config.Get(HostConfigRec::NetAddress(address_index, 3)) != 0) line += "." + part(3);
+  if (config.Get(HostConfigRec::NetAddress(address_index, 3)) != 0) {
+    line += '.';
+    line += part(3);
+  }
   return line + ")";
 }
 

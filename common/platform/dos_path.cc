@@ -130,7 +130,7 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
   }
   bool trailing_slash = !rest.empty() && rest.back() == '/';
   std::string result = path;
-  if (absolute && base.empty()) result = "/";
+  if (absolute && base.empty()) result.assign(1, '/');
   bool missing = false;  // once a component is missing, the rest is as written
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
@@ -150,7 +150,7 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
     }
     result = candidate;
   }
-  if (result.empty()) result = base.empty() ? "." : "/";
+  if (result.empty()) result.assign(1, base.empty() ? '.' : '/');
   if (trailing_slash && result.back() != '/') result += '/';
   return {result, 0};
 }
