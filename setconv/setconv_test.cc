@@ -270,9 +270,10 @@ class SetconvProgramTest : public ::testing::Test {
 
   // Runs setconv in the work directory with `keys` as its standard input;
   // the transcript is its standard output.
-  int Run(const std::string& keys) {
+  int Run(const std::string& keys, const std::string& console = "") {
     testing::RunOptions options;
     options.unset_env = {"KOVASEND_CONSOLE", "KOVASEND_DRIVES"};
+    if (!console.empty()) options.env["KOVASEND_CONSOLE"] = console;
     options.cwd = work_.string();
     options.input = keys;
     testing::RunResult result = testing::RunProgram(KOVASEND_BUILD_DIR "/setconv", options);
@@ -338,6 +339,17 @@ TEST_F(SetconvProgramTest, AnsweringYesConvertsAndDeletesTheOldFiles) {
   ASSERT_EQ(after.count("SETUP.KS"), 1u);
   EXPECT_EQ(after["SETUP.KS"].size(), 5575u);
   EXPECT_EQ(after["SETUP.KS"], old_.Converted());
+}
+
+// A console file has no keys of its own: the answer comes from standard input.
+TEST_F(SetconvProgramTest, ConsoleFileTakesTheAnswerFromStandardInput) {
+  old_.Write(work());
+  std::string console = root_.path() + "console.txt";
+  EXPECT_EQ(Run("Y", console), 0);
+  std::ifstream in(console, std::ios::binary);
+  std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(shown.ends_with(kSuccess)) << shown;
+  EXPECT_EQ(Contents(work()).count("SETUP.KS"), 1u);
 }
 
 TEST_F(SetconvProgramTest, ShortArchiverFileIsAnErrorAndKeepsTheSetup) {

@@ -28,9 +28,9 @@ bool IsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 }  // namespace
 
 int AltScanCode(char key) {
-  static const char kRows[] = "QWERTYUIOP";   // 16..25
-  static const char kHome[] = "ASDFGHJKL";    // 30..38
-  static const char kBottom[] = "ZXCVBNM";    // 44..50
+  static const char kRows[] = "QWERTYUIOP";  // 16..25
+  static const char kHome[] = "ASDFGHJKL";   // 30..38
+  static const char kBottom[] = "ZXCVBNM";   // 44..50
   char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
   if (const char* p = std::strchr(kRows, k); p && k) return 16 + static_cast<int>(p - kRows);
   if (const char* p = std::strchr(kHome, k); p && k) return 30 + static_cast<int>(p - kHome);
@@ -63,7 +63,15 @@ std::unique_ptr<Console> Console::Open(std::string_view setting, bool use_stdio)
   console->terminal_ = IsTerminal(console->out_fd_);
   console->key_is_tty_ = IsTerminal(console->key_fd_);
   console->Reclaim();
+  if (use_stdio) console->TakeKeysFromStandardInput();
   return console;
+}
+
+void Console::TakeKeysFromStandardInput() {
+  if (out_fd_ < 0 || terminal_ || key_fd_ >= 0) return;
+  key_fd_ = STDIN_FILENO;
+  key_is_tty_ = IsTerminal(key_fd_);
+  Reclaim();
 }
 
 std::unique_ptr<Console> Console::StandardOutput() {
@@ -123,8 +131,8 @@ void Console::Present(const LocalScreen& screen) {
         out += "\x1b[0;";
         if (fg & 8) out += "1;";
         if (attribute & 0x80) out += "5;";
-        out += std::to_string(30 + kAnsiColor[fg & 7]) + ";" +
-               std::to_string(40 + kAnsiColor[bg]) + "m";
+        out += std::to_string(30 + kAnsiColor[fg & 7]) + ";" + std::to_string(40 + kAnsiColor[bg]) +
+               "m";
         last_attribute = attribute;
       }
       out += Cp437GlyphUtf8(cells[i].character);
@@ -134,8 +142,7 @@ void Console::Present(const LocalScreen& screen) {
   }
   shown_ = cells;
   shown_valid_ = true;
-  out += "\x1b[" + std::to_string(screen.row()) + ";" +
-         std::to_string(screen.column()) + "H";
+  out += "\x1b[" + std::to_string(screen.row()) + ";" + std::to_string(screen.column()) + "H";
   WriteOut(out);
 }
 
@@ -171,7 +178,9 @@ void Console::DecodeKeys(const std::string& bytes) {
 void Console::PumpKeys() {
   if (key_fd_ < 0 || key_eof_) return;
   for (;;) {
-    struct pollfd p{key_fd_, POLLIN, 0};
+    struct pollfd p {
+      key_fd_, POLLIN, 0
+    };
     if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return;
     char buffer[256];
     ssize_t n = ::read(key_fd_, buffer, sizeof buffer);
@@ -192,7 +201,9 @@ bool Console::KeyWaiting() {
 int Console::ReadKey(int timeout_ms) {
   PumpKeys();
   if (keys_.empty() && timeout_ms > 0 && key_fd_ >= 0 && !key_eof_) {
-    struct pollfd p{key_fd_, POLLIN, 0};
+    struct pollfd p {
+      key_fd_, POLLIN, 0
+    };
     if (poll(&p, 1, timeout_ms) > 0) PumpKeys();
   }
   if (keys_.empty()) return -1;

@@ -29,6 +29,10 @@ class Console : public ScreenView {
   // file, or "none". Empty: standard input and output when `use_stdio`, else
   // none.
   static std::unique_ptr<Console> Open(std::string_view setting, bool use_stdio);
+  // A console that is a file or a pipe has no keys of its own; where standard
+  // input is not the caller's line, the sysop's keys come from there.
+  // Nothing changes for a terminal, no console, or one that has keys.
+  void TakeKeysFromStandardInput();
   // Standard output only, with no keys: the console of start-up errors.
   static std::unique_ptr<Console> StandardOutput();
 

@@ -11,14 +11,18 @@ namespace ks {
 
 namespace {
 
-// The console once DOOR.SYS is read: KOVASEND_CONSOLE keeps the one it named;
-// without it a local session shows the screen on standard input and output,
-// and a remote session whose line is standard input and output has none.
+// The console once DOOR.SYS is read: KOVASEND_CONSOLE keeps the one it named,
+// and a file or pipe takes its keys from standard input unless that is the
+// caller's line. Without it a local session shows the screen on standard
+// input and output, and a remote session whose line is standard input and
+// output has none.
 void SettleConsole(Session& session, bool local, const std::string& line_setting) {
+  bool line_on_stdio = line_setting.empty() || line_setting == "stdio" || line_setting == "telnet";
+  bool keys_on_stdin = local || !line_on_stdio;
   if (platform::GetSetting("KOVASEND_CONSOLE").empty()) {
-    bool line_on_stdio =
-        line_setting.empty() || line_setting == "stdio" || line_setting == "telnet";
-    session.UseConsole(platform::Console::Open("", local || !line_on_stdio));
+    session.UseConsole(platform::Console::Open("", keys_on_stdin));
+  } else if (keys_on_stdin) {
+    session.console->TakeKeysFromStandardInput();
   }
   session.keyboard = std::make_unique<ConsoleKeyboard>(*session.console);
 }

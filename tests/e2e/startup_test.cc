@@ -99,6 +99,27 @@ TEST_F(StartupTest, SetupFoundInTheCurrentDirectoryWithoutTheSetting) {
   EXPECT_EQ(RunCaller().exit_code, 0);
 }
 
+// A console file has no keys: the local sysop's keys come from standard input,
+// so the visit gets past its pause instead of waiting for ever.
+TEST_F(StartupTest, LocalSessionOnAConsoleFileTakesKeysFromStandardInput) {
+  bbs_.WriteAll();
+  std::string transcript = dir_.path() + "console.txt";
+  env_["KOVASEND_CONSOLE"] = transcript;
+  RunOptions options;
+  options.args = bbs_.DoorArguments();
+  for (const auto& [name, value] : bbs_.Environment()) options.env[name] = value;
+  options.unset_env = {"KOVASEND_LINE"};
+  options.env["KOVASEND_CONSOLE"] = transcript;
+  options.cwd = dir_.path();
+  options.input = kLeaveAtOnce;
+  options.timeout_seconds = 20;
+  RunResult result = testing::RunProgram(testing::BuiltProgram("kovasend"), options);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  std::ifstream in(transcript);
+  std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(shown.find("Your selection"), std::string::npos) << shown;
+}
+
 TEST_F(StartupTest, SettingWithOrWithoutTrailingSeparatorFindsTheSameSetup) {
   bbs_.WriteAll();
   std::string setting = bbs_.SetupDirSetting();
