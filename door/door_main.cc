@@ -24,7 +24,7 @@ std::unique_ptr<platform::Console> StartupConsole() {
   return platform::Console::Open(setting, false);
 }
 
-// Steps 18 and 19 of a normal end: the work directory is cleared and the
+// A normal end: the work directory is cleared and the
 // program ends with exit code 0.
 [[noreturn]] void EndSession(Session& session) {
   ClearWorkDirectory(session);

@@ -5,7 +5,7 @@
 //   OpenAndFindUser; when it answers "new", shows KS_NUSER.HLP and calls
 //   CreateUser; prepares the area selection (which reads LastVisit); then
 //   StampLastVisit.
-// Every Part that changes a setting changes user() and calls SaveUser. The
+// Every module that changes a setting changes user() and calls SaveUser. The
 // record is read once and never re-read: each save writes the whole record
 // from memory at the caller's own record number, and no other record.
 //

@@ -1,6 +1,6 @@
 // SETUP.KS: the sysop's configuration of the door, one record of 5575 bytes.
 //
-// The record is loaded whole and kept as its bytes; every Part reads its
+// The record is loaded whole and kept as its bytes; every module reads its
 // fields through the named descriptors below. Only SETCONV writes the file.
 // Directory fields end in a backslash and are joined to file names by plain
 // concatenation. An access condition (ACS) is a string of 20.

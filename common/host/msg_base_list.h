@@ -1,6 +1,6 @@
 // The list of message bases, DataPath + "MBASES.DAT", open for the session.
 //
-// The file is opened read/write at start-up and stays open. A Part reads
+// The file is opened read/write at start-up and stays open. A module reads
 // record r into its current-base buffer and, when it changes the base,
 // writes it back at the same position. The number of bases is the file size
 // in whole records: a partial record at the end (a writer cut off) is not a

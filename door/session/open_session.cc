@@ -49,13 +49,13 @@ void OpenSession(Session& session) {
                        &session.color_scheme, &session.setup, &session.drives});
   terminal.ApplyDoorSys(door_sys);
 
-  // Step 11: the host user record decides the names and the emulation.
+  // The host user record decides the names and the emulation.
   const HostUserRec& user = session.host_user;
   terminal.SetCallerNames(user.Get(HostUserRec::Name).substr(0, 35),
                           user.Get(HostUserRec::RealName).substr(0, 35));
   terminal.state().Emulation = EmulationOf(user);
 
-  // Step 12: the caller's line and the status line.
+  // The caller's line and the status line.
   std::unique_ptr<platform::Line> line;
   if (!local) {
     platform::LineResult opened = platform::OpenLine(line_setting, door_sys.line_speed);
@@ -65,24 +65,24 @@ void OpenSession(Session& session) {
   if (!terminal.OpenLine(std::move(line), kScreenRows))
     FatalError(session, "Unable to initialize FOSSIL driver", 250);
 
-  // Step 13: the door's handlers and the inactivity limit.
+  // The door's handlers and the inactivity limit.
   terminal.handlers().CarrierLost = [&session] { CarrierLostHandler(session); };
   terminal.handlers().Inactivity = [&session] { InactivityHandler(session); };
   terminal.handlers().LocalKey = [&session](int key) { return LocalKeyHandler(session, key); };
   terminal.state().IdleLimit =
       static_cast<uint16_t>(session.setup.Get(SetupRec::InactivityMinutes) * 60);
 
-  // Step 14: the node record.
+  // The node record.
   session.host_node = LoadHostNode(session.drives, session.host_config, state.NodeNumber);
 
-  // Step 15: the node's work directory. A failure to make it shows at the
+  // The node's work directory. A failure to make it shows at the
   // first file operation in it.
   state.NodeWorkDir =
       session.setup.Get(SetupRec::TempPath) + std::to_string(state.NodeNumber) + "\\";
   if (!platform::DirectoryExists(session.drives, state.NodeWorkDir))
     platform::MakeDirectory(session.drives, state.NodeWorkDir);
 
-  // Step 16: the activity log.
+  // The activity log.
   session.log.OpenLog({state.NodeNumber, state.ShareLoaded, platform::OperatingSystemName(),
                        user.Get(HostUserRec::RealName), user.Get(HostUserRec::Name),
                        state.AutoUpload, state.AutoDownload});

@@ -82,13 +82,13 @@ void FatalError(Session& session, std::string_view message, int code) {
 
 void StartDoor(Session& session) {
   StartupState& state = session.state;
-  // Steps 1 to 3: the local screen is reset to grey on black; POSIX has no
+  // The local screen is reset to grey on black; POSIX has no
   // sharing modes, so files are always shared read/write, deny none.
   session.screen.SetAttribute(7);
   state.ClosingBox = true;
   state.ShareLoaded = true;
 
-  // Step 4: SETUP.KS.
+  // SETUP.KS.
   std::string setup_dir = SetupDirectory(session.drives, platform::GetSetting("KOVASEND"),
                                          platform::ProgramDirectory());
   std::string setup_name = SetupFileName(setup_dir);
@@ -96,22 +96,22 @@ void StartDoor(Session& session) {
     FatalError(session, "Couldn't find SETUP.KS", 1);
   CheckDos(LoadSetup(session.drives, setup_name, &session.setup));
 
-  // Step 5: RENEGADE.DAT and MBASES.DAT.
+  // RENEGADE.DAT and MBASES.DAT.
   session.host_config = LoadHostConfig(session.drives, session.setup);
   CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
 
-  // Step 6: the caller's host user record and colour scheme.
+  // The caller's host user record and colour scheme.
   ReadCallerRecord(session);
   session.color_scheme = LoadColorScheme(session.drives, session.host_config, session.host_user);
 
-  // Step 7: the host's texts.
+  // The host's texts.
   session.host_strings = LoadHostStrings(session.drives, session.host_config);
 
-  // Steps 8 and 9: options, then the number of arguments.
+  // Options, then the number of arguments.
   TakeOptions(session);
   if (session.args.size() < 2) FatalError(session, "Invalid number of parameters", 251);
 
-  // Step 10: DOOR.SYS.
+  // DOOR.SYS.
   const std::string& door_sys_dir = session.args[1];
   int error = ReadDoorSys(session.drives, door_sys_dir, &session.door_sys);
   if (error > 0) FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);

@@ -1,5 +1,5 @@
 // The terminal state: one instance, owned by the Terminal, read and set by
-// name by the Parts that talk to the caller.
+// name by the modules that talk to the caller.
 #pragma once
 
 #include <cstdint>
