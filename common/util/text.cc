@@ -7,8 +7,6 @@ namespace ks {
 
 namespace {
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A width held to what a text can hold; a negative width is 0.
 size_t TextWidth(int width) {
   if (width <= 0) return 0;
@@ -32,6 +30,8 @@ std::string UpperCase(std::string_view text) {
   for (char& c : result) c = UpperChar(c);
   return result;
 }
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -19,6 +19,8 @@ inline constexpr size_t kMaxTextLength = 255;
 
 // Every ASCII letter upper case.
 std::string UpperCase(std::string_view text);
+// a to z raised; any other character unchanged.
+char UpperChar(char c);
 // A to Z lowered; any other character unchanged.
 char LowerChar(char c);
 // The first character upper case; each later one upper case after a blank,

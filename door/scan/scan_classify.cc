@@ -9,13 +9,11 @@
 namespace ks {
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether `text` upper-cased is `upper`.
 bool SameIgnoringCase(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
   for (size_t i = 0; i < text.size(); ++i)
-    if (Upper(text[i]) != upper[i]) return false;
+    if (UpperChar(text[i]) != upper[i]) return false;
   return true;
 }
 

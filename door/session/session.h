@@ -1,7 +1,7 @@
 // The state of one door session: the loaded records, the start-up state, the
-// local screen and the console, and the platform services the Parts use.
+// local screen and the console, and the platform services the modules use.
 //
-// One instance lives for the whole run; the Parts consult it by name.
+// One instance lives for the whole run; the modules consult it by name.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "common/host/host_node_rec.h"
 #include "common/host/host_strings_rec.h"
 #include "common/host/host_user_rec.h"
+#include "common/host/msg_base_rec.h"
 #include "common/platform/clock.h"
 #include "common/platform/console.h"
 #include "common/platform/dos_path.h"
@@ -44,7 +45,7 @@ struct Session {
   HostUserRec host_user;
   ColorSchemeRec color_scheme;
   HostStringsRec host_strings;
-  RecordFile message_bases{272};  // MBASES.DAT, open for the whole session
+  RecordFile message_bases{MsgBaseRec::kSize};  // MBASES.DAT, open for the whole session
   DoorSys door_sys;
   HostNodeRec host_node;
 

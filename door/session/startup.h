@@ -30,11 +30,6 @@ std::string SetupDirectory(const platform::DriveMap& drives, const std::string& 
 // record, the node's work directory and the activity log.
 void OpenSession(Session& session);
 
-// The start-up steps after DOOR.SYS: the terminal layer with the caller's
-// names and emulation, the line and status line, the handlers, the node
-// record, the node's work directory and the activity log.
-void OpenSession(Session& session);
-
 // Takes the /D and /U options from the arguments after the second.
 void TakeOptions(Session& session);
 

@@ -7,6 +7,7 @@
 #include "common/platform/file.h"
 #include "common/util/failure.h"
 #include "common/util/pipe_code.h"
+#include "common/util/text.h"
 #include "door/terminal/output.h"
 
 namespace ks {
@@ -23,7 +24,6 @@ constexpr size_t kMaxParameter = 255;
 // positions, moves or renditions anyone can mean.
 constexpr int kNumberCeiling = 9999;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal value of a whole text (an optional sign, then digits), capped
@@ -179,7 +179,7 @@ size_t DisplayInterpreter::AnsiSequence(std::string_view block, size_t start) {
   static const char kCommands[] = "ABCDFHJKMSU";
   std::string parameters;
   for (size_t i = start; i < block.size(); ++i) {
-    char command = Upper(block[i]);
+    char command = UpperChar(block[i]);
     if (std::strchr(kCommands, command) != nullptr && command != '\0') {
       AnsiCommand(command, parameters);
       return i + 1;

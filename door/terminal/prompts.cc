@@ -1,6 +1,7 @@
 // Line input and the prompts: InputLine, GetMenuKey, AskYesNo, PauseKey.
 #include <algorithm>
 
+#include "common/util/text.h"
 #include "door/terminal/terminal.h"
 
 namespace ks {
@@ -14,8 +15,6 @@ constexpr char kTab = 9;
 constexpr char kEnter = 13;
 constexpr char kEraseLine = 24;  // control-X
 constexpr char kEraseWord = 25;  // control-Y
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 
@@ -31,7 +30,7 @@ std::string Terminal::InputLine(int max_length, bool upper_case, InputEcho echo)
     // A caller whose line dropped types no more.
     char key = static_cast<char>(NextKey(true));
     if (key == 0) break;
-    if (upper_case) key = Upper(key);
+    if (upper_case) key = UpperChar(key);
     bool full = text.size() >= limit;
     bool editing = key == kBackspace || key == kEnter || key == kEraseLine || key == kEraseWord;
     bool accepted =
@@ -77,7 +76,7 @@ char Terminal::GetMenuKey(bool hotkeys) {
     return text.empty() ? 0 : text[0];
   }
   for (;;) {
-    char key = Upper(GetKey());
+    char key = UpperChar(GetKey());
     if (state_.AllowedChars.find(key) == std::string::npos) continue;
     WriteLines("", 1);
     return key;
@@ -86,14 +85,14 @@ char Terminal::GetMenuKey(bool hotkeys) {
 
 char Terminal::AskYesNo(std::string_view question, char default_answer, uint8_t question_color,
                         uint8_t answer_color) {
-  char answer = Upper(default_answer) == 'Y' ? 'Y' : 'N';
+  char answer = UpperChar(default_answer) == 'Y' ? 'Y' : 'N';
   FlushInput();
   SetColor(question_color);
   WriteText(std::string(question) + "? ");
   SetColor(answer_color);
   WriteText(answer == 'Y' ? "Yes" : "No");
   for (;;) {
-    char key = Upper(GetKey());
+    char key = UpperChar(GetKey());
     if (key != kEnter && key != 'Y' && key != 'N') continue;
     if (key != kEnter && key != answer) {
       WriteText(key == 'N' ? "\b\b\bNo \b" : "\b\bYes");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/platform/directory.h"
+#include "common/util/text.h"
 #include "door/transfer/logoff.h"
 
 namespace ks {
@@ -39,11 +40,9 @@ class PacketRemover {
   bool active_;
 };
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 char ReadChoice(Terminal& terminal) {
   for (;;) {
-    const char key = Upper(terminal.GetKey());
+    const char key = UpperChar(terminal.GetKey());
     if (key == kEnter || key == 'A' || key == 'C' || key == 'L') return key;
   }
 }
