@@ -315,7 +315,7 @@ double CpuSeconds() {
 // A screen nobody looks at: nothing kept.
 class NullView : public ScreenView {
  public:
-  void Present(const LocalScreen&) override {}
+  void Present(const platform::ScreenCells&, int, int) override {}
   void Transcript(std::string_view) override {}
 };
 

@@ -86,7 +86,7 @@ constexpr char kSuccess[] =
 
 class TranscriptView : public ScreenView {
  public:
-  void Present(const LocalScreen&) override {}
+  void Present(const platform::ScreenCells&, int, int) override {}
   void Transcript(std::string_view text) override { text_ += text; }
   const std::string& text() const { return text_; }
 

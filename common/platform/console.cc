@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/util/cp437.h"
+#include "common/platform/cp437.h"
 
 namespace ks::platform {
 
@@ -111,19 +111,18 @@ void Console::WriteOut(std::string_view bytes) {
   }
 }
 
-void Console::Present(const LocalScreen& screen) {
+void Console::Present(const ScreenCells& cells, int cursor_column, int cursor_row) {
   if (!terminal_ || out_fd_ < 0) return;
   std::string out;
   int last_attribute = -1;
-  int cursor_column = -1, cursor_row = -1;
-  const auto& cells = screen.cells();
+  int at_column = -1, at_row = -1;  // where the terminal's cursor is now
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       size_t i = static_cast<size_t>((row - 1) * kScreenColumns + column - 1);
       if (shown_valid_ && cells[i] == shown_[i]) continue;
       // The bottom-right cell is not drawn: writing it scrolls some terminals.
       if (row == kScreenRows && column == kScreenColumns) continue;
-      if (cursor_row != row || cursor_column != column)
+      if (at_row != row || at_column != column)
         out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
       uint8_t attribute = cells[i].attribute;
       if (attribute != last_attribute) {
@@ -136,13 +135,13 @@ void Console::Present(const LocalScreen& screen) {
         last_attribute = attribute;
       }
       out += Cp437GlyphUtf8(cells[i].character);
-      cursor_row = row;
-      cursor_column = column + 1;
+      at_row = row;
+      at_column = column + 1;
     }
   }
   shown_ = cells;
   shown_valid_ = true;
-  out += "\x1b[" + std::to_string(screen.row()) + ";" + std::to_string(screen.column()) + "H";
+  out += "\x1b[" + std::to_string(cursor_row) + ";" + std::to_string(cursor_column) + "H";
   WriteOut(out);
 }
 

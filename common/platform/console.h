@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/util/local_screen.h"
+#include "common/platform/screen_view.h"
 
 namespace ks::platform {
 
@@ -36,7 +36,7 @@ class Console : public ScreenView {
   // Standard output only, with no keys: the console of start-up errors.
   static std::unique_ptr<Console> StandardOutput();
 
-  void Present(const LocalScreen& screen) override;
+  void Present(const ScreenCells& cells, int column, int row) override;
   void Transcript(std::string_view text) override;
 
   // The next local key, waiting at most `timeout_ms` (0: do not wait);
@@ -73,7 +73,7 @@ class Console : public ScreenView {
   struct Saved;
   std::unique_ptr<Saved> saved_termios_;
   std::deque<int> keys_;
-  LocalScreen::Cells shown_{};
+  ScreenCells shown_{};
   bool shown_valid_ = false;
 };
 

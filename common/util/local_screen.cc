@@ -50,10 +50,8 @@ void LocalScreen::LineFeed() {
 
 void LocalScreen::Scroll() {
   for (int r = window_top_; r < window_bottom_; ++r)
-    for (int c = 1; c <= kScreenColumns; ++c)
-      cells_[Index(c, r)] = cells_[Index(c, r + 1)];
-  for (int c = 1; c <= kScreenColumns; ++c)
-    cells_[Index(c, window_bottom_)] = {' ', attribute_};
+    for (int c = 1; c <= kScreenColumns; ++c) cells_[Index(c, r)] = cells_[Index(c, r + 1)];
+  for (int c = 1; c <= kScreenColumns; ++c) cells_[Index(c, window_bottom_)] = {' ', attribute_};
 }
 
 void LocalScreen::Clear() {
@@ -108,8 +106,7 @@ void LocalScreen::WriteRow(int row, std::string_view text, uint8_t attribute) {
 }
 
 const ScreenCell& LocalScreen::At(int column, int row) const {
-  return cells_[Index(std::clamp(column, 1, kScreenColumns),
-                      std::clamp(row, 1, kScreenRows))];
+  return cells_[Index(std::clamp(column, 1, kScreenColumns), std::clamp(row, 1, kScreenRows))];
 }
 
 LocalScreen::Saved LocalScreen::Save() const {
@@ -127,7 +124,7 @@ void LocalScreen::Restore(const Saved& saved) {
 }
 
 void LocalScreen::Present() {
-  if (view_) view_->Present(*this);
+  if (view_) view_->Present(cells_, column_, row_);
 }
 
 }  // namespace ks

@@ -11,34 +11,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/platform/screen_view.h"
+
 namespace ks {
 
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
-
-struct ScreenCell {
-  uint8_t character = ' ';
-  uint8_t attribute = 7;
-  bool operator==(const ScreenCell&) const = default;
-};
-
-class LocalScreen;
-
-// Where the buffer is shown. A terminal console draws the cells; a transcript
-// console (a file or a pipe) writes the characters as they were written.
-class ScreenView {
- public:
-  virtual ~ScreenView() = default;
-  // The buffer changed; draw it.
-  virtual void Present(const LocalScreen& screen) = 0;
-  // Characters written to the screen, in order (code page 437, including
-  // CR, LF, backspace, form feed and bell).
-  virtual void Transcript(std::string_view text) = 0;
-};
+using platform::kScreenColumns;
+using platform::kScreenRows;
+using platform::ScreenCell;
+using platform::ScreenView;
 
 class LocalScreen {
  public:
-  using Cells = std::array<ScreenCell, kScreenColumns * kScreenRows>;
+  using Cells = platform::ScreenCells;
 
   explicit LocalScreen(ScreenView* view = nullptr) : view_(view) {}
   void SetView(ScreenView* view) { view_ = view; }

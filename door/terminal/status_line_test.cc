@@ -23,7 +23,7 @@ TEST(StatusLineTest, NamesInTheirColoursAndLongNamesCut) {
 
 TEST(StatusLineTest, DrawingLeavesCursorAndTranscriptAlone) {
   struct Recorder : ScreenView {
-    void Present(const LocalScreen&) override {}
+    void Present(const platform::ScreenCells&, int, int) override {}
     void Transcript(std::string_view text) override { seen.append(text); }
     std::string seen;
   } view;

@@ -17,7 +17,7 @@ namespace ks::fixture {
 // Keeps what was written to the local screen, in order.
 class TranscriptView : public ScreenView {
  public:
-  void Present(const LocalScreen&) override {}
+  void Present(const platform::ScreenCells&, int, int) override {}
   void Transcript(std::string_view text) override { text_.append(text); }
   const std::string& text() const { return text_; }
   void Clear() { text_.clear(); }

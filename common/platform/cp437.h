@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ks {
+namespace ks::platform {
 
 // The Unicode glyph of a byte; control bytes map to the PC's glyphs for them.
 char32_t Cp437Glyph(unsigned char byte);
@@ -13,4 +13,4 @@ std::string Cp437GlyphUtf8(unsigned char byte);
 // Every byte as its glyph: the result holds no control characters.
 std::string Cp437ToUtf8(std::string_view text);
 
-}  // namespace ks
+}  // namespace ks::platform
