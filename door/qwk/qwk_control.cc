@@ -3,7 +3,7 @@
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_title.h"
 #include "common/util/text.h"
-#include "door/session/closing_box.h"
+#include "common/util/version.h"
 
 namespace ks {
 namespace {

@@ -11,11 +11,11 @@
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
 #include "common/util/text.h"
+#include "common/util/version.h"
 #include "door/qwk/mbf.h"
 #include "door/qwk/packet_test_rig.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_index.h"
-#include "door/session/closing_box.h"
 
 namespace ks {
 namespace {

@@ -3,6 +3,7 @@
 #include "common/platform/directory.h"
 #include "common/util/failure.h"
 #include "common/util/text.h"
+#include "common/util/version.h"
 #include "door/session/closing_box.h"
 
 namespace ks {

@@ -9,6 +9,7 @@
 
 #include "common/platform/directory.h"
 #include "common/util/failure.h"
+#include "common/util/version.h"
 #include "door/session/closing_box.h"
 #include "tests/fixture/fake_clock.h"
 #include "tests/fixture/nodes_at_once.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/util/version.h"
 #include "door/session/closing_box.h"
 
 namespace ks {

@@ -33,8 +33,6 @@ std::string Decipher(const std::vector<unsigned char>& stored) {
   return text;
 }
 
-const char* VersionText() { return "1.00.wb2"; }
-
 std::vector<std::string> ClosingBoxLines() {
   constexpr size_t kInner = 50;
   const std::string block(1, '\xDB');

@@ -11,9 +11,6 @@
 
 namespace ks {
 
-// The version text, as shown in banners and DOOR.ID.
-const char* VersionText();
-
 // The four lines of the closing credits box, framed in block characters,
 // with |NN colour codes.
 std::vector<std::string> ClosingBoxLines();
