@@ -4,11 +4,11 @@
 
 #include "common/platform/directory.h"
 #include "door/session/main_menu.h"
-#include "door/session/program_end.h"
 #include "door/session/session.h"
 #include "door/session/session_end.h"
 #include "door/session/shutdown.h"
 #include "door/session/startup.h"
+#include "door/terminal/program_end.h"
 #include "door/transfer/download.h"
 #include "door/transfer/upload.h"
 

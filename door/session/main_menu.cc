@@ -3,8 +3,8 @@
 #include "common/host/msg_title.h"
 #include "common/util/file_name.h"
 #include "door/session/banner.h"
-#include "door/session/program_end.h"
 #include "door/session/session_end.h"
+#include "door/terminal/program_end.h"
 
 namespace ks {
 

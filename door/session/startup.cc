@@ -9,7 +9,7 @@
 #include "common/util/local_writer.h"
 #include "common/util/text.h"
 #include "door/session/closing_box.h"
-#include "door/session/program_end.h"
+#include "door/terminal/program_end.h"
 
 namespace ks {
 

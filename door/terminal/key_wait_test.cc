@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "door/session/program_end.h"
+#include "door/terminal/program_end.h"
 #include "door/terminal/terminal.h"
 #include "door/terminal/terminal_rig.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "door/session/program_end.h"
 #include "door/terminal/info_codes.h"
+#include "door/terminal/program_end.h"
 #include "door/terminal/terminal.h"
 #include "door/terminal/terminal_rig.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "door/session/program_end.h"
 #include "door/terminal/info_codes.h"
+#include "door/terminal/program_end.h"
 
 namespace ks {
 

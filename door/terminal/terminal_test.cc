@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/session/program_end.h"
+#include "door/terminal/program_end.h"
 #include "door/terminal/terminal_rig.h"
 
 namespace ks {

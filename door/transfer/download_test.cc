@@ -9,7 +9,7 @@
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
 #include "door/scan/scan_rig.h"
-#include "door/session/program_end.h"
+#include "door/terminal/program_end.h"
 #include "tests/fixture/transfer_fixture.h"
 
 namespace ks {

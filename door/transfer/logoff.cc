@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/util/text.h"
-#include "door/session/program_end.h"
 #include "door/session/session_end.h"
+#include "door/terminal/program_end.h"
 
 namespace ks {
 
