@@ -9,13 +9,19 @@
 
 namespace ks::platform {
 
-struct LocalTime {
+// A moment of the calendar, to the second.
+struct DateTimeFields {
   int year = 1970;
   int month = 1;  // 1..12
   int day = 1;    // 1..31
   int hour = 0;
   int minute = 0;
   int second = 0;
+  bool operator==(const DateTimeFields&) const = default;
+};
+
+// The clock's reading: the calendar moment with its weekday and millisecond.
+struct LocalTime : DateTimeFields {
   int weekday = 4;  // 0 = Sunday; 1 January 1970 was a Thursday
   int millisecond = 0;
 };

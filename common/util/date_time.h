@@ -28,15 +28,7 @@ struct SecondsAndWeekday {
 };
 SecondsAndWeekday NowSecondsAndWeekday(platform::Clock& clock);
 
-struct DateTimeFields {
-  int year = 1970;
-  int month = 1;  // 1..12
-  int day = 1;    // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  bool operator==(const DateTimeFields&) const = default;
-};
+using platform::DateTimeFields;
 // The exact inverse of SecondsOf. A negative count is taken as 0.
 DateTimeFields SplitSeconds(int32_t seconds);
 // "DD Mon YYYY  HH:MM:SS": 0 gives "01 Jan 1970  00:00:00".
