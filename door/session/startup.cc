@@ -113,9 +113,10 @@ void StartDoor(Session& session) {
 
   // DOOR.SYS.
   const std::string& door_sys_dir = session.args[1];
-  int error = ReadDoorSys(session.drives, door_sys_dir, &session.door_sys);
-  if (error > 0) FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
-  if (error < 0) RaiseFailure(-error);
+  DoorSysRead read = ReadDoorSys(session.drives, door_sys_dir, &session.door_sys);
+  if (read.outcome == DoorSysRead::Outcome::kNotOpened)
+    FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
+  if (read.outcome == DoorSysRead::Outcome::kReadFailed) RaiseFailure(read.error);
   state.NodeNumber = session.door_sys.node_number;
 }
 

@@ -70,26 +70,30 @@ DoorSys ParseDoorSys(std::string_view contents) {
   result.caller_name = line(10);
   result.seconds_left = Clamp32(LineNumber(line(18)));
   std::string graphics = line(20);
-  result.ansi = graphics.size() == 2 && std::toupper(static_cast<unsigned char>(graphics[0])) == 'G' &&
+  result.ansi = graphics.size() == 2 &&
+                std::toupper(static_cast<unsigned char>(graphics[0])) == 'G' &&
                 std::toupper(static_cast<unsigned char>(graphics[1])) == 'R';
   return result;
 }
 
-int ReadDoorSys(const platform::DriveMap& drives, std::string_view directory,
-                DoorSys* door_sys) {
+DoorSysRead ReadDoorSys(const platform::DriveMap& drives, std::string_view directory,
+                        DoorSys* door_sys) {
+  using Outcome = DoorSysRead::Outcome;
   platform::File file;
   std::string name = std::string(directory) + "DOOR.SYS";
-  if (int error = file.Open(drives, name, platform::OpenMode::kRead)) return error;
+  if (int error = file.Open(drives, name, platform::OpenMode::kRead))
+    return {Outcome::kNotOpened, error};
   uint64_t size = 0;
-  if (int error = file.Size(&size)) return -error;
+  if (int error = file.Size(&size)) return {Outcome::kReadFailed, error};
   // DOOR.SYS is a few hundred bytes; anything past 64 KiB is not one.
   if (size > 65536) size = 65536;
   std::string contents(size, '\0');
   size_t got = 0;
-  if (int error = file.ReadAt(0, contents.data(), contents.size(), &got)) return -error;
+  if (int error = file.ReadAt(0, contents.data(), contents.size(), &got))
+    return {Outcome::kReadFailed, error};
   contents.resize(got);
   *door_sys = ParseDoorSys(contents);
-  return 0;
+  return {};
 }
 
 }  // namespace ks

@@ -30,10 +30,17 @@ struct DoorSys {
 // Parses the contents of a DOOR.SYS file.
 DoorSys ParseDoorSys(std::string_view contents);
 
-// Reads `directory` + "DOOR.SYS" (plain concatenation). Returns 0, or the DOS
-// error of the open (the file cannot be read), or, negated, the error of a
-// read after it was opened.
-int ReadDoorSys(const platform::DriveMap& drives, std::string_view directory,
-                DoorSys* door_sys);
+// What became of reading DOOR.SYS. A file that cannot be opened is the
+// BBS's fault, shown as a start-up error; a read that fails once the file is
+// open is an unrecoverable failure of the disk.
+struct DoorSysRead {
+  enum class Outcome { kRead, kNotOpened, kReadFailed };
+  Outcome outcome = Outcome::kRead;
+  int error = 0;  // the DOS error, when not read
+};
+
+// Reads `directory` + "DOOR.SYS" (plain concatenation) into `*door_sys`.
+DoorSysRead ReadDoorSys(const platform::DriveMap& drives, std::string_view directory,
+                        DoorSys* door_sys);
 
 }  // namespace ks

@@ -54,13 +54,6 @@ void Terminal::ApplyDoorSys(const DoorSys& door_sys) {
   state_.Emulation = door_sys.ansi ? TerminalEmulation::kAnsi : TerminalEmulation::kNone;
 }
 
-int Terminal::ReadDoorSys(const platform::DriveMap& drives, std::string_view directory) {
-  DoorSys door_sys;
-  int error = ks::ReadDoorSys(drives, directory, &door_sys);
-  if (error == 0) ApplyDoorSys(door_sys);
-  return error;
-}
-
 bool Terminal::OpenLine(std::unique_ptr<platform::Line> line, int status_row) {
   if (state_.LineSpeed != 0 && !line) return false;
   line_ = state_.LineSpeed != 0 ? std::move(line) : nullptr;

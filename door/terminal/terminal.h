@@ -106,9 +106,6 @@ class Terminal {
   // Takes ComPort, LineSpeed, NodeNumber, SecondsLeft and the emulation
   // (ANSI for "GR", else none) from DOOR.SYS.
   void ApplyDoorSys(const DoorSys& door_sys);
-  // Reads `directory` + "DOOR.SYS" and applies it; the result of
-  // ks::ReadDoorSys (0, or the error of the file).
-  int ReadDoorSys(const platform::DriveMap& drives, std::string_view directory);
   // Opens the session on `line` (none for a local caller) and shows the
   // status line on `status_row` (0: none). False when the caller is remote
   // (LineSpeed not 0) and no line was given: the driver did not answer.
