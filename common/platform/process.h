@@ -18,7 +18,8 @@
 //   - The program starts in the given working directory with standard input,
 //     output and error on descriptors the caller chooses (-1: /dev/null). It
 //     inherits the environment and no other open descriptor, with every
-//     signal at its default and none blocked. The door's own current
+//     signal at its default and none blocked (but SIGXFSZ under a file size
+//     limit, below). The door's own current
 //     directory never changes.
 //   - While it runs, the door ignores SIGINT and SIGQUIT, so that a Ctrl-C at
 //     the console stops the program and not the door.
@@ -30,6 +31,7 @@
 // equals a one-byte success code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,11 @@ struct ProcessIo {
 struct ProcessOptions {
   std::string working_directory;  // DOS or native; empty: the door's own
   ProcessIo io;
+  // The size in bytes that a file written by the program (and by the
+  // programs it starts) may reach; 0: no limit beyond the door's own. Set
+  // as RLIMIT_FSIZE in the child, with SIGXFSZ ignored there, so that a
+  // write past it fails with EFBIG and the program reports its own failure.
+  uint64_t file_size_limit = 0;
 };
 
 struct ProcessResult {
