@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,69 @@ TEST(QwkReplyReaderTest, LinesEndAtE3AndLongLinesAreSplitAt255) {
     ASSERT_EQ(all.replies.size(), 1u);
     EXPECT_EQ(all.replies[0].lines, c.lines);
   }
+}
+
+// A reply file far bigger than memory should hold, made up as it is read:
+// one reply of 500,000 blocks (64 MB) of lines, then a small one.
+class HugeReplySource : public QwkReplySource {
+ public:
+  static constexpr uint32_t kBlocks = 500000;
+  HugeReplySource() {
+    TestReply huge;
+    huge.count_text = std::to_string(kBlocks);
+    huge.lines = {};
+    TestReply after;
+    after.subject = "AFTER";
+    start_ = ReplyFile({huge}).substr(0, 2 * kQwkBlockSize);
+    end_ = qwktest::ReplyBlocks(after);
+  }
+  uint64_t Size() override { return (1 + uint64_t{kBlocks}) * kQwkBlockSize + end_.size(); }
+  void Read(uint64_t offset, char* buffer, size_t length) override {
+    EXPECT_LE(offset + length, Size());
+    largest_read = std::max(largest_read, length);
+    read += length;
+    const uint64_t text_start = 2 * kQwkBlockSize;
+    const uint64_t text_end = (1 + uint64_t{kBlocks}) * kQwkBlockSize;
+    for (size_t i = 0; i < length; ++i) {
+      const uint64_t at = offset + i;
+      if (at < text_start) {
+        buffer[i] = start_[at];
+      } else if (at < text_end) {
+        buffer[i] = (at - text_start) % 80 == 79 ? kQwkLineEnd : 'x';
+      } else {
+        buffer[i] = end_[at - text_end];
+      }
+    }
+  }
+  size_t largest_read = 0;
+  uint64_t read = 0;
+
+ private:
+  std::string start_, end_;
+};
+
+TEST(QwkReplyReaderTest, ReadsInPiecesAndPassesOverTextNoMessageCouldHold) {
+  HugeReplySource source;
+  QwkReplyReader reader(source);
+  QwkReply reply;
+  ASSERT_EQ(reader.Next(&reply), QwkReadResult::kReply);
+  EXPECT_EQ(reply.block_count, HugeReplySource::kBlocks);
+  // Whole lines, and the one the reading stopped in, as far as it was read.
+  size_t characters = 0;
+  for (const std::string& line : reply.lines) {
+    if (&line != &reply.lines.back()) {
+      EXPECT_EQ(line, std::string(79, 'x'));
+    }
+    characters += line.size();
+  }
+  EXPECT_GT(characters, kQwkReplyTextMax);
+  EXPECT_LE(characters, kQwkReplyLinesMax);
+  ASSERT_EQ(reader.Next(&reply), QwkReadResult::kReply);
+  EXPECT_EQ(reply.subject, "AFTER");
+  EXPECT_EQ(reader.Next(&reply), QwkReadResult::kEnd);
+  EXPECT_LE(source.largest_read, kQwkReplyReadSize);
+  // Not the 64 MB of the reply: a little more than a stored text holds.
+  EXPECT_LT(source.read, 2 * kQwkReplyLinesMax);
 }
 
 TEST(QwkReplyReaderTest, FilesWithoutReplyBlocks) {
