@@ -59,8 +59,12 @@ class LineSplitter {
   }
   // The lines hold more than a reply's text may.
   bool Full() const { return characters_ + pending_.size() > kQwkReplyTextMax; }
-  // The lines; what follows the last line end is filling.
+  // The lines, with the bytes after the last line end as the last line
+  // unless they are all filling.
   std::vector<std::string> Finish() {
+    std::string_view rest = pending_;
+    while (!rest.empty() && IsPadding(rest.back())) rest.remove_suffix(1);
+    if (!rest.empty()) Emit(rest);
     pending_.clear();
     return std::move(lines_);
   }

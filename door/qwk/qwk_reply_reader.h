@@ -17,9 +17,11 @@
 //     reply would run past the last whole block, ends the file: Next answers
 //     with the error, and with kEnd from then on.
 //   - The text blocks hold lines ended by the byte E3h, which is not part of
-//     a line; what follows the last E3h is filling and dropped. A line
-//     longer than a stored line (255 characters) is split into lines of at
-//     most 255, so no text is lost.
+//     a line. The bytes after the last E3h are filling when they are all
+//     blanks and NUL bytes; otherwise they are the last line, without the
+//     blanks and NUL bytes that fill its block. A line longer than a stored
+//     line (255 characters) is split into lines of at most 255, so no text
+//     is lost.
 //   - A reply's text is read no further once its lines hold more than
 //     kQwkReplyTextMax characters, more than a stored message holds: the
 //     rest is passed over unread.

@@ -163,9 +163,8 @@ TEST(QwkReplyReaderTest, LinesEndAtE3AndLongLinesAreSplitAt255) {
     std::string text;
     Lines lines;
   } cases[] = {
-      {"one" + e3 + "two" + e3 + "filling", {"one", "two"}},
+      {"one" + e3 + "two" + e3, {"one", "two"}},
       {e3 + e3, {"", ""}},
-      {"no line end at all", {}},
       {std::string(255, 'x') + e3, {std::string(255, 'x')}},
       {std::string(256, 'x') + e3, {std::string(255, 'x'), "x"}},
       {std::string(600, 'y') + e3 + "z" + e3,
@@ -179,6 +178,42 @@ TEST(QwkReplyReaderTest, LinesEndAtE3AndLongLinesAreSplitAt255) {
     ReadAll all(ReplyFile({reply}));
     ASSERT_EQ(all.replies.size(), 1u);
     EXPECT_EQ(all.replies[0].lines, c.lines);
+  }
+}
+
+// The bytes after the last E3h: filling when they are only blanks and NUL
+// bytes, else the reply's last line, without the filling of its block.
+TEST(QwkReplyReaderTest, BytesAfterTheLastLineEndAreFillingOrTheLastLine) {
+  const std::string e3(1, kQwkLineEnd);
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"one" + e3 + "two" + e3 + "   " + nul + nul + "  ", {"one", "two"}},
+      {"one" + e3 + std::string(300, ' '), {"one"}},
+      {"one" + e3 + "two", {"one", "two"}},
+      {"one" + e3 + "last line   " + nul + " ", {"one", "last line"}},
+      {"no line end at all", {"no line end at all"}},
+      {"  indented" + nul, {"  indented"}},
+      {"one" + e3 + "a" + nul + "b", {"one", std::string("a\0b", 3)}},
+      {"one" + e3 + "\t", {"one", "\t"}},  // a tab is no filling
+      {"one" + e3 + std::string(300, 'z') + "  ",
+       {"one", std::string(255, 'z'), std::string(45, 'z')}},
+      {std::string(40, ' '), {}},
+      {std::string(40, '\0'), {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitQwkText(c.text), c.lines);
+    TestReply reply;
+    reply.raw_text = c.text;  // filled with blanks to whole blocks
+    TestReply next;
+    next.subject = "NEXT";
+    ReadAll all(ReplyFile({reply, next}));
+    ASSERT_EQ(all.replies.size(), 2u);
+    EXPECT_EQ(all.replies[0].lines, c.lines);
+    EXPECT_EQ(all.replies[1].subject, "NEXT");
   }
 }
 
