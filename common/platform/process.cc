@@ -142,11 +142,6 @@ class InterruptsIgnored {
     if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted) limit.rlim_max = wanted;
     limit.rlim_cur = limit.rlim_max;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFailed(report_fd, kSettingUp);
-    // A write past the limit then fails with EFBIG instead of killing.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
   }
   if (directory != nullptr && ::chdir(directory) != 0) ChildFailed(report_fd, kChangingDirectory);
   ::execve(program, argv, environ);

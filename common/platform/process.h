@@ -18,8 +18,7 @@
 //   - The program starts in the given working directory with standard input,
 //     output and error on descriptors the caller chooses (-1: /dev/null). It
 //     inherits the environment and no other open descriptor, with every
-//     signal at its default and none blocked (but SIGXFSZ under a file size
-//     limit, below). The door's own current
+//     signal at its default and none blocked. The door's own current
 //     directory never changes.
 //   - While it runs, the door ignores SIGINT and SIGQUIT, so that a Ctrl-C at
 //     the console stops the program and not the door.
@@ -67,8 +66,11 @@ struct ProcessOptions {
   ProcessIo io;
   // The size in bytes that a file written by the program (and by the
   // programs it starts) may reach; 0: no limit beyond the door's own. Set
-  // as RLIMIT_FSIZE in the child, with SIGXFSZ ignored there, so that a
-  // write past it fails with EFBIG and the program reports its own failure.
+  // as RLIMIT_FSIZE in the child before exec. A write past it ends the
+  // program with SIGXFSZ (exit code 256 + 25, which no success code
+  // equals): the program stops at once rather than report the failed write
+  // in its own way, which for some is a question on the console that no
+  // one answers.
   uint64_t file_size_limit = 0;
 };
 

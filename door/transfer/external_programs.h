@@ -97,7 +97,7 @@ bool Pack(ProgramStage& stage, const TransferSetting& setting, std::string_view 
           std::string_view file_mask);
 // Unpacks `reply_file` (%F) with %I "*.*", into the work directory. No
 // file the archiver writes may grow past `unpack_size_limit`: a write past
-// it fails in the archiver, which then fails as any archiver does.
+// it ends the archiver (SIGXFSZ), which fails as any archiver does.
 bool Unpack(ProgramStage& stage, const TransferSetting& setting, std::string_view reply_file);
 // Sends `file` (%D and %F) over the caller's line.
 bool Send(ProgramStage& stage, const TransferSetting& setting, std::string_view file);
