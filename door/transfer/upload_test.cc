@@ -146,7 +146,9 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
 // A caller who sends hostile reply archives, a directory outside the BBS
 // that they aim at, and the door's own directory with SETUP.KS.
 struct AttackBench : UploadBench {
-  AttackBench() {
+  // Opens the session unless `open` is false (for a test that changes the
+  // setup first).
+  explicit AttackBench(bool open = true) {
     fs::create_directories(outside.path() + "DIR");
     std::ofstream(outside.path() + "DIR/SETUP.KS") << "the sysop's";
     // Tossed as replies, this would post "Stolen" into GEN.
@@ -156,7 +158,7 @@ struct AttackBench : UploadBench {
     std::ofstream(outside.path() + "SECRET.MSG", std::ios::binary) << qwktest::ReplyFile({stolen});
     before_outside = Snapshot(outside.path());
     before_setup = File(Door() + "SETUP.KS");
-    rig.Open();
+    if (open) rig.Open();
   }
   std::string Door() { return rig.bbs().NativeDir("door"); }
   std::string Packing() { return packing.path(); }
@@ -274,6 +276,22 @@ TEST(UploadAttackTest, WhatIsNoPlainFileIsRemovedBeforeTheToss) {
     test.ExpectContained();
     EXPECT_FALSE(fs::exists(outside + "PLANTED.DAT"));
   }
+}
+
+// Not only unzip: whatever the sysop's archiver leaves is checked, and a
+// name with control bytes cannot break the log's lines or colour its screen.
+TEST(UploadAttackTest, AnyArchiversLinksAreRemovedAndNamedSafely) {
+  AttackBench test(false);
+  test.rig.setup().SetArchiver(
+      1, fixture::ArchiverSlot("LN", "", "ln -s " + test.outside.path() + "DIR X\x1b[2J\r\nY"));
+  test.rig.Open();
+  std::ofstream(test.Up("KOVABBS.REP")) << "not an archive";
+  test.Visit();
+  EXPECT_NE(test.rig.LogText().find(
+                " Removed \"X?[2J??Y\" from the unpacked reply packet: a symbolic link"),
+            std::string::npos)
+      << test.rig.LogText();
+  test.ExpectContained();
 }
 
 // Names that climb out of the work directory or start at the root.
