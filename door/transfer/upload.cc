@@ -47,7 +47,7 @@ std::string_view EntryKindText(platform::EntryKind kind) {
     case platform::EntryKind::kFile:
       return "a file";
     case platform::EntryKind::kHardLink:
-      return "a second name of another file";
+      return "a hard link, a second name of a file";
     case platform::EntryKind::kDirectory:
       return "a directory";
     case platform::EntryKind::kSymbolicLink:
@@ -74,7 +74,7 @@ std::string Printable(std::string_view name) {
 }
 
 // Right after unpacking, before anything is read: only plain files stay.
-// A link, a directory or a second name of a file could lead the toss, or
+// A link, a directory or a hard link could lead the toss, or
 // the next archiver or download, to a file outside the work directory,
 // whichever archiver made it.
 void KeepOnlyPlainFiles(Session& session) {

@@ -281,17 +281,30 @@ TEST(UploadAttackTest, WhatIsNoPlainFileIsRemovedBeforeTheToss) {
 // Not only unzip: whatever the sysop's archiver leaves is checked, and a
 // name with control bytes cannot break the log's lines or colour its screen.
 TEST(UploadAttackTest, AnyArchiversLinksAreRemovedAndNamedSafely) {
-  AttackBench test(false);
-  test.rig.setup().SetArchiver(
-      1, fixture::ArchiverSlot("LN", "", "ln -s " + test.outside.path() + "DIR X\x1b[2J\r\nY"));
-  test.rig.Open();
-  std::ofstream(test.Up("KOVABBS.REP")) << "not an archive";
-  test.Visit();
-  EXPECT_NE(test.rig.LogText().find(
-                " Removed \"X?[2J??Y\" from the unpacked reply packet: a symbolic link"),
-            std::string::npos)
-      << test.rig.LogText();
-  test.ExpectContained();
+  struct Case {
+    std::string unpack;  // the archiver's unpack command, after the outside directory
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"ln -s @DIR X\x1b[2J\r\nY",
+       " Removed \"X?[2J??Y\" from the unpacked reply packet: a symbolic link"},
+      // A second name of a file outside, named like the reply file.
+      {"ln @SECRET.MSG KOVABBS.MSG",
+       " Removed \"KOVABBS.MSG\" from the unpacked reply packet: "
+       "a hard link, a second name of a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unpack);
+    AttackBench test(false);
+    std::string unpack = c.unpack;
+    unpack.replace(unpack.find('@'), 1, test.outside.path());
+    test.rig.setup().SetArchiver(1, fixture::ArchiverSlot("LN", "", unpack));
+    test.rig.Open();
+    std::ofstream(test.Up("KOVABBS.REP")) << "not an archive";
+    test.Visit();
+    EXPECT_NE(test.rig.LogText().find(c.logged), std::string::npos) << test.rig.LogText();
+    test.ExpectContained();
+  }
 }
 
 // Names that climb out of the work directory or start at the root.
