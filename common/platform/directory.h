@@ -20,7 +20,7 @@ struct FoundFile {
   std::string name;         // as stored on disk, without the directory
   std::string native_path;  // the full native name
   uint64_t size = 0;
-  int64_t modified = 0;     // seconds since 1970, local time
+  int64_t modified = 0;  // seconds since 1970, local time
 };
 
 // True when `name` matches the DOS wildcard `pattern` (case-insensitive).
@@ -28,14 +28,53 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
 // The files matching `pattern`, sorted by name. `*error` (when given) is 0, or
 // 3 when the directory does not exist, 2 when nothing matched.
-std::vector<FoundFile> FindFiles(const DriveMap& drives,
-                                 std::string_view pattern, int* error = nullptr);
+std::vector<FoundFile> FindFiles(const DriveMap& drives, std::string_view pattern,
+                                 int* error = nullptr);
 
 int DeleteFile(const DriveMap& drives, std::string_view name);
 int RenameFile(const DriveMap& drives, std::string_view from, std::string_view to);
 int MakeDirectory(const DriveMap& drives, std::string_view name);
 bool DirectoryExists(const DriveMap& drives, std::string_view name);
 bool RegularFileExists(const DriveMap& drives, std::string_view name);
+
+// Emptying a directory that holds what callers sent. Entries are looked at
+// with lstat and never followed: a symbolic link is removed as a name, and
+// what it points to, file or directory, stays as it is. A subdirectory is
+// emptied the same way and removed, however deep it goes; one descriptor is
+// held at a time beside the top directory's. A subdirectory without
+// permissions for its owner gets them first, so that it can be emptied.
+
+// Removes every entry inside directory `name` (the directory itself stays):
+// regular files, symbolic links (dangling ones too), fifos, devices and
+// sockets, and subdirectories with all they hold. An entry that cannot be
+// removed is passed over. 0, or the DOS error of the first failure (3 when
+// `name` is no directory).
+int ClearDirectory(const DriveMap& drives, std::string_view name);
+
+// What an entry of a directory is, as lstat tells it.
+enum class EntryKind {
+  kFile,      // a regular file with one name
+  kHardLink,  // a regular file that has other names as well
+  kDirectory,
+  kSymbolicLink,
+  kFifo,
+  kDevice,
+  kSocket,
+};
+
+struct RemovedEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// Removes every entry directly inside directory `name` that is not a
+// regular file with a single name: symbolic links, subdirectories (with all
+// they hold), fifos, devices, sockets, and files that have a second name
+// (a hard link may be a name of a file anywhere on the same file system).
+// The entries found, sorted by name; `*error` (when given) is 0, or the DOS
+// error of the first failure (3 when `name` is no directory).
+std::vector<RemovedEntry> RemoveAllButPlainFiles(const DriveMap& drives, std::string_view name,
+                                                 int* error = nullptr);
 
 // The process's current directory, native, with a trailing "/".
 std::string CurrentDirectory();

@@ -1,9 +1,17 @@
 #include "common/platform/directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <utility>
 
 #include "tests/fixture/temp_dir.h"
 
@@ -136,6 +144,135 @@ TEST_F(FindFilesTest, OperationsOnNames) {
   EXPECT_TRUE(fs::is_directory(root_ + "MENUS/New"));
   EXPECT_EQ(MakeDirectory(drives_, "C:\\menus\\new"), 5);  // already there
   EXPECT_EQ(MakeDirectory(drives_, "C:\\nodir\\new"), 3);
+}
+
+// A work directory full of what a hostile archive may leave, beside a
+// directory outside it that must stay exactly as it is.
+class ClearDirectoryTest : public ::testing::Test {
+ protected:
+  static constexpr int kDepth = 64;  // deeper than FewDescriptors leaves descriptors
+
+  ClearDirectoryTest() {
+    fs::create_directories(outside_ + "DOOR");
+    std::ofstream(outside_ + "DOOR/SETUP.KS") << "setup";
+    std::ofstream(outside_ + "DOOR/KOVASEND.LOG") << "log";
+    fs::create_directories(work_);
+    std::ofstream(work_ + "KOVABBS.MSG") << "replies";
+    EXPECT_EQ(::mkfifo((work_ + "FIFO").c_str(), 0600), 0);
+    fs::create_symlink(outside_ + "NEVER.DAT", work_ + "MESSAGES.DAT");  // dangling
+    fs::create_directory_symlink(outside_ + "DOOR", work_ + "D");
+    fs::create_symlink(outside_ + "DOOR/SETUP.KS", work_ + "LINKED.MSG");
+    fs::create_hard_link(outside_ + "DOOR/KOVASEND.LOG", work_ + "HARD.MSG");
+    // Nested subdirectories, the deepest with a file and a link out.
+    std::string deep = work_ + "SUB";
+    fs::create_directory(deep);
+    int fd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < kDepth; ++i) {
+      EXPECT_EQ(::mkdirat(fd, "a", 0700), 0);
+      int next = ::openat(fd, "a", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = next;
+    }
+    EXPECT_EQ(::symlinkat((outside_ + "DOOR").c_str(), fd, "OUT"), 0);
+    int file = ::openat(fd, "BOTTOM.TXT", O_WRONLY | O_CREAT, 0600);
+    ::close(file);
+    ::close(fd);
+    // A directory its owner may not even read.
+    fs::create_directories(work_ + "LOCKED/INNER");
+    std::ofstream(work_ + "LOCKED/INNER/X") << "x";
+    fs::permissions(work_ + "LOCKED", fs::perms::none);
+    before_ = Snapshot(outside_);
+  }
+
+  // Every entry below `dir` with its kind and contents, links not followed.
+  static std::map<std::string, std::string> Snapshot(const std::string& dir) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+      std::string what = entry.is_symlink()     ? "link " + fs::read_symlink(entry).string()
+                         : entry.is_directory() ? "dir"
+                                                : "file ";
+      if (what == "file ") {
+        std::ifstream in(entry.path());
+        what += std::string(std::istreambuf_iterator<char>(in), {});
+      }
+      entries[entry.path().string()] = what;
+    }
+    return entries;
+  }
+  std::vector<std::string> WorkEntries() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fixture::TempDir dir_;
+  std::string work_ = dir_.path() + "TEMP/1/";
+  std::string outside_ = dir_.path() + "BBS/";
+  std::map<std::string, std::string> before_;
+};
+
+// Lowers the limit of open descriptors to a few more than are open now.
+class FewDescriptors {
+ public:
+  FewDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlim_t open_now = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++open_now;
+    struct rlimit few = saved_;
+    few.rlim_cur = open_now + 16;
+    ::setrlimit(RLIMIT_NOFILE, &few);
+  }
+  ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  FewDescriptors(const FewDescriptors&) = delete;
+  FewDescriptors& operator=(const FewDescriptors&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+};
+
+TEST_F(ClearDirectoryTest, RemovesEveryEntryAndNothingOutside) {
+  {
+    FewDescriptors few;
+    EXPECT_EQ(ClearDirectory({}, work_), 0);
+  }
+  EXPECT_TRUE(fs::is_directory(work_));
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+  EXPECT_EQ(Snapshot(outside_), before_);
+  EXPECT_FALSE(fs::exists(outside_ + "NEVER.DAT"));
+}
+
+TEST_F(ClearDirectoryTest, DosNamesAndMissingDirectories) {
+  DriveMap drives = DriveMap::Parse("C=" + dir_.path());
+  EXPECT_EQ(ClearDirectory(drives, "C:\\temp\\1\\"), 0);
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+  EXPECT_EQ(ClearDirectory(drives, "C:\\temp\\2\\"), 3);
+  EXPECT_EQ(ClearDirectory({}, outside_ + "DOOR/SETUP.KS/"), 3);
+  int error = -1;
+  EXPECT_TRUE(RemoveAllButPlainFiles(drives, "C:\\temp\\2\\", &error).empty());
+  EXPECT_EQ(error, 3);
+}
+
+TEST_F(ClearDirectoryTest, AfterUnpackingOnlyFilesWithOneNameStay) {
+  int error = -1;
+  std::vector<RemovedEntry> removed;
+  {
+    FewDescriptors few;
+    removed = RemoveAllButPlainFiles({}, work_, &error);
+  }
+  EXPECT_EQ(error, 0);
+  std::vector<std::pair<std::string, EntryKind>> got;
+  for (const RemovedEntry& entry : removed) got.emplace_back(entry.name, entry.kind);
+  const std::vector<std::pair<std::string, EntryKind>> expected = {
+      {"D", EntryKind::kSymbolicLink},    {"FIFO", EntryKind::kFifo},
+      {"HARD.MSG", EntryKind::kHardLink}, {"LINKED.MSG", EntryKind::kSymbolicLink},
+      {"LOCKED", EntryKind::kDirectory},  {"MESSAGES.DAT", EntryKind::kSymbolicLink},
+      {"SUB", EntryKind::kDirectory},
+  };
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{"KOVABBS.MSG"});
+  EXPECT_EQ(Snapshot(outside_), before_);
 }
 
 }  // namespace

@@ -96,17 +96,28 @@ int File::OpenNative(const std::string& path, OpenMode mode) {
     case OpenMode::kOpenAlways:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::kReadPlainFile:
+      flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+      break;
+    case OpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;  // O_EXCL: a link is never followed
+      break;
   }
+  const bool reading = mode == OpenMode::kRead || mode == OpenMode::kReadPlainFile;
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     if (errno == ENOENT) return MissingNameError(path);
-    return DosErrorOf(errno, mode != OpenMode::kRead);
+    if (errno == ELOOP && mode == OpenMode::kReadPlainFile) return 5;  // a link
+    return DosErrorOf(errno, !reading);
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool stated = fstat(fd, &st) == 0;
+  if ((stated && S_ISDIR(st.st_mode)) ||
+      (mode == OpenMode::kReadPlainFile && (!stated || !S_ISREG(st.st_mode)))) {
     ::close(fd);
     return 5;
   }
+  if (mode == OpenMode::kReadPlainFile) ::fcntl(fd, F_SETFL, O_RDONLY);
   fd_ = fd;
   path_ = path;
   return 0;

@@ -26,6 +26,11 @@ enum class OpenMode {
   kReadWrite,   // existing file, read and write
   kCreate,      // created or emptied, read and write
   kOpenAlways,  // existing or created, read and write, contents kept
+  // Files that callers' programs may have left in the work directory:
+  kReadPlainFile,  // existing regular file, read only, never through a symbolic
+                   // link; a link, fifo or device is error 5 (and no fifo blocks)
+  kCreateNew,      // created, read and write; error 5 when the name exists,
+                   // as a link (dangling or not) or anything else
 };
 
 // The DOS error number for an errno value, on a read or a write.

@@ -1,6 +1,7 @@
 #include "common/platform/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -58,6 +59,53 @@ TEST_F(FileTest, OpenErrorsAreDosNumbers) {
     EXPECT_EQ(file.Open(drives_, c.name, c.mode), c.error) << c.name;
     EXPECT_EQ(file.is_open(), c.error == 0) << c.name;
   }
+}
+
+// The modes for what callers' programs leave: links, fifos and directories
+// are refused, and nothing is made or read through a link.
+TEST_F(FileTest, PlainFileModesNeverGoThroughALink) {
+  fs::create_symlink(root_ + "DATA/TEN.DAT", root_ + "DATA/LINK.DAT");
+  fs::create_symlink(root_ + "OUTSIDE.DAT", root_ + "DATA/DANGLING.DAT");
+  ASSERT_EQ(::mkfifo((root_ + "DATA/FIFO.DAT").c_str(), 0600), 0);
+  fs::create_directory(root_ + "DATA/SUB.DAT");
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    int error;
+  };
+  const Case cases[] = {
+      {"C:\\DATA\\TEN.DAT", OpenMode::kReadPlainFile, 0},
+      {"C:\\DATA\\LINK.DAT", OpenMode::kReadPlainFile, 5},
+      {"C:\\DATA\\DANGLING.DAT", OpenMode::kReadPlainFile, 5},
+      {"C:\\DATA\\FIFO.DAT", OpenMode::kReadPlainFile, 5},  // at once: no writer is waited for
+      {"C:\\DATA\\SUB.DAT", OpenMode::kReadPlainFile, 5},
+      {"C:\\DATA\\NONE.DAT", OpenMode::kReadPlainFile, 2},
+      {"C:\\NODIR\\NONE.DAT", OpenMode::kReadPlainFile, 3},
+      {"C:\\DATA\\NEW.DAT", OpenMode::kCreateNew, 0},
+      {"C:\\DATA\\TEN.DAT", OpenMode::kCreateNew, 5},
+      {"C:\\DATA\\LINK.DAT", OpenMode::kCreateNew, 5},
+      {"C:\\DATA\\DANGLING.DAT", OpenMode::kCreateNew, 5},
+      {"C:\\DATA\\FIFO.DAT", OpenMode::kCreateNew, 5},
+      {"C:\\NODIR\\NEW.DAT", OpenMode::kCreateNew, 3},
+  };
+  for (const Case& c : cases) {
+    File file;
+    EXPECT_EQ(file.Open(drives_, c.name, c.mode), c.error) << c.name;
+    EXPECT_EQ(file.is_open(), c.error == 0) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(root_ + "OUTSIDE.DAT"));
+  EXPECT_EQ(Contents(root_ + "DATA/TEN.DAT"), "0123456789");
+
+  File plain;
+  ASSERT_EQ(plain.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kReadPlainFile), 0);
+  char bytes[4];
+  EXPECT_EQ(plain.ReadExactly(6, bytes, 4), 0);
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  EXPECT_EQ(plain.WriteAt(0, "x", 1), 6);  // read only
+  File made;
+  ASSERT_EQ(made.Open(drives_, "C:\\DATA\\MADE.DAT", OpenMode::kCreateNew), 0);
+  EXPECT_EQ(made.WriteAt(0, "new", 3), 0);
+  EXPECT_EQ(Contents(root_ + "DATA/MADE.DAT"), "new");
 }
 
 TEST_F(FileTest, ErrnoToDos) {

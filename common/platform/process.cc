@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,7 +112,7 @@ class InterruptsIgnored {
 
 // The child's side, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void Child(const int (&sources)[3], const char* directory, const char* program,
-                        char* const* argv, int report_fd) {
+                        char* const* argv, uint64_t file_size_limit, int report_fd) {
   // Copies above the standard three first, so that a source that is itself
   // 0, 1 or 2 is not overwritten before it has been copied.
   int high[3];
@@ -134,6 +135,14 @@ class InterruptsIgnored {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (file_size_limit != 0) {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFailed(report_fd, kSettingUp);
+    const rlim_t wanted = static_cast<rlim_t>(file_size_limit);
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted) limit.rlim_max = wanted;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFailed(report_fd, kSettingUp);
+  }
   if (directory != nullptr && ::chdir(directory) != 0) ChildFailed(report_fd, kChangingDirectory);
   ::execve(program, argv, environ);
   ChildFailed(report_fd, kExecuting);
@@ -277,7 +286,7 @@ ProcessResult RunProcess(const DriveMap& drives, const std::vector<CommandWord>&
     pid_t pid = ::fork();
     if (pid == 0) {
       Child(sources, directory.empty() ? nullptr : directory.c_str(), program.path.c_str(),
-            argv.data(), report[1]);
+            argv.data(), options.file_size_limit, report[1]);
     }
     int fork_error = errno;
     ::close(report[1]);

@@ -30,6 +30,7 @@
 // equals a one-byte success code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,14 @@ struct ProcessIo {
 struct ProcessOptions {
   std::string working_directory;  // DOS or native; empty: the door's own
   ProcessIo io;
+  // The size in bytes that a file written by the program (and by the
+  // programs it starts) may reach; 0: no limit beyond the door's own. Set
+  // as RLIMIT_FSIZE in the child before exec. A write past it ends the
+  // program with SIGXFSZ (exit code 256 + 25, which no success code
+  // equals): the program stops at once rather than report the failed write
+  // in its own way, which for some is a question on the console that no
+  // one answers.
+  uint64_t file_size_limit = 0;
 };
 
 struct ProcessResult {

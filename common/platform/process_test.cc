@@ -218,6 +218,41 @@ TEST_F(ProcessTest, StartsInTheWorkingDirectoryAndLeavesTheDoorsAlone) {
   EXPECT_EQ(CurrentDirectory(), before);
 }
 
+// The limit holds for the program and what it starts: a write past it ends
+// the writer with SIGXFSZ. The door keeps its own limit.
+TEST_F(ProcessTest, FileSizeLimitStopsWritesOfTheProgramAndItsChildren) {
+  const std::string fill = Script("fill", "head -c 5000 /dev/zero > big; echo $? > status");
+  struct Case {
+    uint64_t limit;
+    uintmax_t size;
+    int status;  // of the child that wrote
+  };
+  for (const Case& c : {Case{0, 5000, 0}, Case{1000, 1000, 128 + SIGXFSZ}, Case{5000, 5000, 0}}) {
+    SCOPED_TRACE(c.limit);
+    ProcessOptions options;
+    options.working_directory = dir_.path();
+    options.file_size_limit = c.limit;
+    ProcessResult result = RunProcess(drives_, {{fill}}, options);
+    EXPECT_EQ(result.start_error, 0);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(fs::file_size(dir_.path() + "big"), c.size);
+    std::ifstream status(dir_.path() + "status");
+    int code = -1;
+    status >> code;
+    EXPECT_EQ(code, c.status);
+  }
+  // Written directly, the program itself dies of it.
+  ProcessOptions options;
+  options.file_size_limit = 1000;
+  options.io.output =
+      ::open((dir_.path() + "direct").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ProcessResult result = RunProcess(drives_, {{"head"}, {"-c"}, {"5000"}, {"/dev/zero"}}, options);
+  ::close(options.io.output);
+  EXPECT_EQ(result.exit_code, 256 + SIGXFSZ);
+  std::ofstream(dir_.path() + "door.dat") << std::string(3000, 'x');
+  EXPECT_EQ(fs::file_size(dir_.path() + "door.dat"), 3000u);
+}
+
 TEST_F(ProcessTest, StandardDescriptorsAreTheCallersAndNothingElseLeaks) {
   std::string input = dir_.path() + "input.txt";
   std::ofstream(input) << "from the line\n";

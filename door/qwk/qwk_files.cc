@@ -16,7 +16,7 @@ void CopyNewFilesList(Session& session) {
   if (source.Open(session.drives, source_name, platform::OpenMode::kRead) != 0) return;
   platform::File target;
   if (target.Open(session.drives, session.state.NodeWorkDir + "NEWFILES.DAT",
-                  platform::OpenMode::kCreate) != 0) {
+                  platform::OpenMode::kCreateNew) != 0) {
     return;
   }
   char piece[4096];
@@ -37,9 +37,9 @@ void CopyNewFilesList(Session& session) {
 void PrepareQwkFiles(Session& session, QwkFiles* files) {
   const platform::DriveMap& drives = session.drives;
   const std::string& dir = session.state.NodeWorkDir;
-  CheckDos(files->control.Open(drives, dir + "CONTROL.DAT", platform::OpenMode::kCreate));
-  CheckDos(files->door_id.Open(drives, dir + "DOOR.ID", platform::OpenMode::kCreate));
-  CheckDos(files->to_reader.Open(drives, dir + "TOREADER.EXT", platform::OpenMode::kCreate));
+  CheckDos(files->control.Open(drives, dir + "CONTROL.DAT", platform::OpenMode::kCreateNew));
+  CheckDos(files->door_id.Open(drives, dir + "DOOR.ID", platform::OpenMode::kCreateNew));
+  CheckDos(files->to_reader.Open(drives, dir + "TOREADER.EXT", platform::OpenMode::kCreateNew));
   CheckDos(files->messages.Create(drives, dir + "MESSAGES.DAT"));
   const std::string door_id = QwkDoorIdText();
   CheckDos(files->door_id.WriteAt(0, door_id.data(), door_id.size()));

@@ -18,11 +18,14 @@ struct QwkFiles {
   platform::File to_reader;  // TOREADER.EXT, left empty
 };
 
-// Creates the four files (replacing existing ones) and writes DOOR.ID;
-// MESSAGES.DAT starts empty (the writer puts block 0 in). When NewFilesList of SetupRec is set and
-// names an existing file, it is copied byte for byte to NodeWorkDir + "NEWFILES.DAT"; when either
-// file cannot be opened the copy is left out silently. Failing to create or write a packet file is
-// unrecoverable (DosFailure).
+// Creates the four files and writes DOOR.ID; MESSAGES.DAT starts empty (the
+// writer puts block 0 in). When NewFilesList of SetupRec is set and names an
+// existing file, it is copied byte for byte to NodeWorkDir + "NEWFILES.DAT";
+// when either file cannot be opened the copy is left out silently. Failing
+// to create or write a packet file is unrecoverable (DosFailure). The files
+// are made after the clearing of the work directory and must not exist:
+// whatever stands there under their names, a link above all, is refused
+// (DosFailure 5) and never written through.
 void PrepareQwkFiles(Session& session, QwkFiles* files);
 
 // Closes the four files, ignoring errors (what MESSAGES.DAT still had

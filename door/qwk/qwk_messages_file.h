@@ -34,7 +34,8 @@ namespace ks {
 
 class QwkMessagesFile {
  public:
-  // Creates (or empties) the file; 0 or the DOS error.
+  // Creates the file, which must not exist yet (nor a link of its name);
+  // 0 or the DOS error (5 when it exists).
   int Create(const platform::DriveMap& drives, std::string_view name);
   bool is_open() const { return file_.is_open(); }
 

@@ -2,7 +2,8 @@
 //
 // The reader must stop on every input, never read outside it, and keep its
 // promises: replies in block order and within the file, header texts free of
-// control bytes and trailing blanks, lines of at most 255 characters.
+// control bytes and trailing blanks, lines of at most 255 characters and no
+// more of them than a reply's text may hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckText(reply.from);
     CheckText(reply.subject);
     Require(!reply.number_field || *reply.number_field >= 1);
-    for (const std::string& line : reply.lines) Require(line.size() <= 255);
+    size_t characters = 0;
+    for (const std::string& line : reply.lines) {
+      Require(line.size() <= 255);
+      characters += line.size();
+    }
+    Require(characters <= ks::kQwkReplyLinesMax);
     expected_block += reply.block_count;
   }
   if (result != ks::QwkReadResult::kEnd) Require(reply.block == expected_block);

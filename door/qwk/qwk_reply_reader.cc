@@ -42,19 +42,66 @@ std::string QwkFieldText(std::string_view bytes) {
   return text;
 }
 
-std::vector<std::string> SplitQwkText(std::string_view text) {
-  std::vector<std::string> lines;
-  for (size_t end = text.find(kQwkLineEnd); end != std::string_view::npos;
-       end = text.find(kQwkLineEnd)) {
-    std::string_view line = text.substr(0, end);
+namespace {
+
+// Splits text into lines as it comes, piece by piece.
+class LineSplitter {
+ public:
+  void Add(std::string_view text) {
+    for (size_t end = text.find(kQwkLineEnd); end != std::string_view::npos;
+         end = text.find(kQwkLineEnd)) {
+      pending_.append(text.substr(0, end));
+      Emit(pending_);
+      pending_.clear();
+      text.remove_prefix(end + 1);
+    }
+    pending_.append(text);
+  }
+  // The lines hold more than a reply's text may.
+  bool Full() const { return characters_ + pending_.size() > kQwkReplyTextMax; }
+  // The lines, with the bytes after the last line end as the last line
+  // unless they are all filling.
+  std::vector<std::string> Finish() {
+    std::string_view rest = pending_;
+    while (!rest.empty() && IsPadding(rest.back())) rest.remove_suffix(1);
+    if (!rest.empty()) Emit(rest);
+    pending_.clear();
+    return std::move(lines_);
+  }
+
+ private:
+  void Emit(std::string_view line) {
+    characters_ += line.size();
     do {
-      lines.emplace_back(line.substr(0, kStoredLineMax));
+      lines_.emplace_back(line.substr(0, kStoredLineMax));
       line.remove_prefix(std::min(line.size(), kStoredLineMax));
     } while (!line.empty());
-    text.remove_prefix(end + 1);
   }
-  return lines;
+
+  std::vector<std::string> lines_;
+  std::string pending_;  // after the last line end
+  size_t characters_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> SplitQwkText(std::string_view text) {
+  LineSplitter splitter;
+  splitter.Add(text);
+  return splitter.Finish();
 }
+
+void QwkReplyBytes::Read(uint64_t offset, char* buffer, size_t length) {
+  std::copy_n(bytes_.data() + offset, length, buffer);
+}
+
+QwkReplyReader::QwkReplyReader(QwkReplySource& source)
+    : source_(&source), blocks_(source.Size() / kQwkBlockSize) {}
+
+QwkReplyReader::QwkReplyReader(std::string_view file)
+    : bytes_(std::make_unique<QwkReplyBytes>(file)),
+      source_(bytes_.get()),
+      blocks_(file.size() / kQwkBlockSize) {}
 
 QwkReadResult QwkReplyReader::Next(QwkReply* reply) {
   if (ended_ || next_block_ >= BlockCount()) {
@@ -63,7 +110,9 @@ QwkReadResult QwkReplyReader::Next(QwkReply* reply) {
   }
   *reply = QwkReply();
   reply->block = next_block_;
-  const QwkReplyHeaderRec header(file_.substr(next_block_ * kQwkBlockSize, kQwkBlockSize));
+  piece_.resize(kQwkBlockSize);
+  source_->Read(next_block_ * kQwkBlockSize, piece_.data(), kQwkBlockSize);
+  const QwkReplyHeaderRec header(piece_);
 
   const std::optional<uint32_t> count =
       DecimalField(header.Get(QwkReplyHeaderRec::BlockCountText), 999999);
@@ -85,8 +134,16 @@ QwkReadResult QwkReplyReader::Next(QwkReply* reply) {
   std::optional<uint32_t> number = DecimalField(header.Get(QwkReplyHeaderRec::NumberText), 65535);
   if (number && *number >= 1) reply->number_field = static_cast<uint16_t>(*number);
 
-  const uint64_t text_start = (next_block_ + 1) * kQwkBlockSize;
-  reply->lines = SplitQwkText(file_.substr(text_start, (*count - 1) * kQwkBlockSize));
+  LineSplitter splitter;
+  const uint64_t text_end = (next_block_ + *count) * kQwkBlockSize;
+  for (uint64_t at = (next_block_ + 1) * kQwkBlockSize; at < text_end && !splitter.Full();) {
+    const auto length = static_cast<size_t>(std::min<uint64_t>(kQwkReplyReadSize, text_end - at));
+    piece_.resize(length);
+    source_->Read(at, piece_.data(), length);
+    splitter.Add(piece_);
+    at += length;
+  }
+  reply->lines = splitter.Finish();
   next_block_ += *count;
   return QwkReadResult::kReply;
 }

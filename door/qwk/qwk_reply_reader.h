@@ -1,9 +1,13 @@
-// Reading the replies of a QWK reply file (<packet name>.MSG) from its bytes.
+// Reading the replies of a QWK reply file (<packet name>.MSG).
 //
-// The reader posts nothing and touches no file: it walks the 128-byte blocks
-// (qwk_reply_header_rec.h) and yields one reply at a time, with its header
-// fields and its text lines, or says why the file cannot be read further.
-// Only whole blocks count; bytes after the last whole block are filling.
+// The reader posts nothing and opens no file: it walks the 128-byte blocks
+// (qwk_reply_header_rec.h) of a source, the reply file or bytes in memory,
+// and yields one reply at a time, with its header fields and its text
+// lines, or says why the file cannot be read further. Only whole blocks
+// count; bytes after the last whole block are filling.
+//
+// The file is read in pieces, never whole: a header block, then the text a
+// few blocks at a time. However big the file, the reader holds one reply.
 //
 // Every byte comes from the caller's reader program, so nothing is trusted:
 //   - Texts of the header (To, From, Subject) lose their control bytes
@@ -13,12 +17,19 @@
 //     reply would run past the last whole block, ends the file: Next answers
 //     with the error, and with kEnd from then on.
 //   - The text blocks hold lines ended by the byte E3h, which is not part of
-//     a line; what follows the last E3h is filling and dropped. A line
-//     longer than a stored line (255 characters) is split into lines of at
-//     most 255, so no text is lost.
+//     a line. The bytes after the last E3h are filling when they are all
+//     blanks and NUL bytes; otherwise they are the last line, without the
+//     blanks and NUL bytes that fill its block. A line longer than a stored
+//     line (255 characters) is split into lines of at most 255, so no text
+//     is lost.
+//   - A reply's text is read no further once its lines hold more than
+//     kQwkReplyTextMax characters, more than a stored message holds: the
+//     rest is passed over unread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,13 +68,44 @@ enum class QwkReadResult {
 // trailing blanks removed.
 std::string QwkFieldText(std::string_view bytes);
 
+// The characters of text the reader takes of one reply, and what its lines
+// may hold at most: it reads kQwkReplyReadSize bytes at a time.
+inline constexpr size_t kQwkReplyTextMax = 65535;
+inline constexpr size_t kQwkReplyReadSize = 4096;
+inline constexpr size_t kQwkReplyLinesMax = kQwkReplyTextMax + kQwkReplyReadSize;
+
+// Where the reader's bytes come from.
+class QwkReplySource {
+ public:
+  virtual ~QwkReplySource() = default;
+  // The size of the file in bytes; the same for the source's whole life.
+  virtual uint64_t Size() = 0;
+  // Reads `length` bytes at `offset`, all within Size(); a source that
+  // cannot raises its own failure.
+  virtual void Read(uint64_t offset, char* buffer, size_t length) = 0;
+};
+
+// Bytes in memory as a source.
+class QwkReplyBytes : public QwkReplySource {
+ public:
+  // `bytes` must outlive the source.
+  explicit QwkReplyBytes(std::string_view bytes) : bytes_(bytes) {}
+  uint64_t Size() override { return bytes_.size(); }
+  void Read(uint64_t offset, char* buffer, size_t length) override;
+
+ private:
+  std::string_view bytes_;
+};
+
 class QwkReplyReader {
  public:
+  // `source` must outlive the reader.
+  explicit QwkReplyReader(QwkReplySource& source);
   // `file` is the whole reply file; it must outlive the reader.
-  explicit QwkReplyReader(std::string_view file) : file_(file) {}
+  explicit QwkReplyReader(std::string_view file);
 
   // The number of whole blocks in the file, block 0 included.
-  uint64_t BlockCount() const { return file_.size() / kQwkBlockSize; }
+  uint64_t BlockCount() const { return blocks_; }
   // Whether the file holds more than the reader's header block.
   bool HasReplies() const { return BlockCount() > 1; }
 
@@ -72,12 +114,15 @@ class QwkReplyReader {
   QwkReadResult Next(QwkReply* reply);
 
  private:
-  std::string_view file_;
+  std::unique_ptr<QwkReplyBytes> bytes_;  // the source of a file in memory
+  QwkReplySource* source_;
+  uint64_t blocks_;
   uint64_t next_block_ = 1;
   bool ended_ = false;
+  std::string piece_;  // the bytes of the last read
 };
 
-// Splits the text blocks of a reply into its lines.
+// Splits the text blocks of a reply into its lines, as the reader does.
 std::vector<std::string> SplitQwkText(std::string_view text);
 
 }  // namespace ks

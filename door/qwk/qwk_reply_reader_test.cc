@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,9 +163,8 @@ TEST(QwkReplyReaderTest, LinesEndAtE3AndLongLinesAreSplitAt255) {
     std::string text;
     Lines lines;
   } cases[] = {
-      {"one" + e3 + "two" + e3 + "filling", {"one", "two"}},
+      {"one" + e3 + "two" + e3, {"one", "two"}},
       {e3 + e3, {"", ""}},
-      {"no line end at all", {}},
       {std::string(255, 'x') + e3, {std::string(255, 'x')}},
       {std::string(256, 'x') + e3, {std::string(255, 'x'), "x"}},
       {std::string(600, 'y') + e3 + "z" + e3,
@@ -179,6 +179,105 @@ TEST(QwkReplyReaderTest, LinesEndAtE3AndLongLinesAreSplitAt255) {
     ASSERT_EQ(all.replies.size(), 1u);
     EXPECT_EQ(all.replies[0].lines, c.lines);
   }
+}
+
+// The bytes after the last E3h: filling when they are only blanks and NUL
+// bytes, else the reply's last line, without the filling of its block.
+TEST(QwkReplyReaderTest, BytesAfterTheLastLineEndAreFillingOrTheLastLine) {
+  const std::string e3(1, kQwkLineEnd);
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"one" + e3 + "two" + e3 + "   " + nul + nul + "  ", {"one", "two"}},
+      {"one" + e3 + std::string(300, ' '), {"one"}},
+      {"one" + e3 + "two", {"one", "two"}},
+      {"one" + e3 + "last line   " + nul + " ", {"one", "last line"}},
+      {"no line end at all", {"no line end at all"}},
+      {"  indented" + nul, {"  indented"}},
+      {"one" + e3 + "a" + nul + "b", {"one", std::string("a\0b", 3)}},
+      {"one" + e3 + "\t", {"one", "\t"}},  // a tab is no filling
+      {"one" + e3 + std::string(300, 'z') + "  ",
+       {"one", std::string(255, 'z'), std::string(45, 'z')}},
+      {std::string(40, ' '), {}},
+      {std::string(40, '\0'), {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitQwkText(c.text), c.lines);
+    TestReply reply;
+    reply.raw_text = c.text;  // filled with blanks to whole blocks
+    TestReply next;
+    next.subject = "NEXT";
+    ReadAll all(ReplyFile({reply, next}));
+    ASSERT_EQ(all.replies.size(), 2u);
+    EXPECT_EQ(all.replies[0].lines, c.lines);
+    EXPECT_EQ(all.replies[1].subject, "NEXT");
+  }
+}
+
+// A reply file far bigger than memory should hold, made up as it is read:
+// one reply of 500,000 blocks (64 MB) of lines, then a small one.
+class HugeReplySource : public QwkReplySource {
+ public:
+  static constexpr uint32_t kBlocks = 500000;
+  HugeReplySource() {
+    TestReply huge;
+    huge.count_text = std::to_string(kBlocks);
+    huge.lines = {};
+    TestReply after;
+    after.subject = "AFTER";
+    start_ = ReplyFile({huge}).substr(0, 2 * kQwkBlockSize);
+    end_ = qwktest::ReplyBlocks(after);
+  }
+  uint64_t Size() override { return (1 + uint64_t{kBlocks}) * kQwkBlockSize + end_.size(); }
+  void Read(uint64_t offset, char* buffer, size_t length) override {
+    EXPECT_LE(offset + length, Size());
+    largest_read = std::max(largest_read, length);
+    read += length;
+    const uint64_t text_start = 2 * kQwkBlockSize;
+    const uint64_t text_end = (1 + uint64_t{kBlocks}) * kQwkBlockSize;
+    for (size_t i = 0; i < length; ++i) {
+      const uint64_t at = offset + i;
+      if (at < text_start) {
+        buffer[i] = start_[at];
+      } else if (at < text_end) {
+        buffer[i] = (at - text_start) % 80 == 79 ? kQwkLineEnd : 'x';
+      } else {
+        buffer[i] = end_[at - text_end];
+      }
+    }
+  }
+  size_t largest_read = 0;
+  uint64_t read = 0;
+
+ private:
+  std::string start_, end_;
+};
+
+TEST(QwkReplyReaderTest, ReadsInPiecesAndPassesOverTextNoMessageCouldHold) {
+  HugeReplySource source;
+  QwkReplyReader reader(source);
+  QwkReply reply;
+  ASSERT_EQ(reader.Next(&reply), QwkReadResult::kReply);
+  EXPECT_EQ(reply.block_count, HugeReplySource::kBlocks);
+  // Whole lines, and the one the reading stopped in, as far as it was read.
+  size_t characters = 0;
+  for (const std::string& line : reply.lines) {
+    if (&line != &reply.lines.back()) {
+      EXPECT_EQ(line, std::string(79, 'x'));
+    }
+    characters += line.size();
+  }
+  EXPECT_GT(characters, kQwkReplyTextMax);
+  EXPECT_LE(characters, kQwkReplyLinesMax);
+  ASSERT_EQ(reader.Next(&reply), QwkReadResult::kReply);
+  EXPECT_EQ(reply.subject, "AFTER");
+  EXPECT_EQ(reader.Next(&reply), QwkReadResult::kEnd);
+  EXPECT_LE(source.largest_read, kQwkReplyReadSize);
+  // Not the 64 MB of the reply: a little more than a stored text holds.
+  EXPECT_LT(source.read, 2 * kQwkReplyLinesMax);
 }
 
 TEST(QwkReplyReaderTest, FilesWithoutReplyBlocks) {

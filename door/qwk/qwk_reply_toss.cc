@@ -236,6 +236,21 @@ void QwkToss::ShowRow(std::string_view stem, const MsgHeaderRec& header) {
   WritePacketText(PadRight(header.Get(H::Subject), 28) + "\r\n");
 }
 
+// The open reply file as the reader's source; a failed read is
+// unrecoverable.
+class ReplyFileSource : public QwkReplySource {
+ public:
+  explicit ReplyFileSource(platform::File& file) : file_(file) { CheckDos(file_.Size(&size_)); }
+  uint64_t Size() override { return size_; }
+  void Read(uint64_t offset, char* buffer, size_t length) override {
+    CheckDos(file_.ReadExactly(offset, buffer, length));
+  }
+
+ private:
+  platform::File& file_;
+  uint64_t size_ = 0;
+};
+
 // A message about the whole packet, which the caller gets time to read.
 void ShowAndLog(Session& session, std::string_view shown, char marker, std::string_view logged) {
   session.terminal->WritePiped(shown);
@@ -262,9 +277,11 @@ void TossQwkReplies(Session& session) {
   Terminal& terminal = *session.terminal;
   terminal.SuspendIdle();
   const std::string name = QwkReplyFileName(session);
-  std::string file;
-  const int error = platform::ReadWholeFile(session.drives, name, &file);
-  if (error == 2 || error == 3) {
+  platform::File file;
+  // Never through a link, nor from a fifo: a name that is no plain file is
+  // no reply file.
+  const int error = file.Open(session.drives, name, platform::OpenMode::kReadPlainFile);
+  if (error == 2 || error == 3 || error == 5) {
     terminal.ResumeIdle();
     const std::string msg_name = session.host_config.Get(HostConfigRec::QwkPacketName) + ".MSG";
     ShowAndLog(session, "|12Your reply packet holds no " + msg_name + ".\r\n", kErrorLog,
@@ -272,7 +289,8 @@ void TossQwkReplies(Session& session) {
     return;
   }
   CheckDos(error);
-  QwkReplyReader reader(file);
+  ReplyFileSource source(file);
+  QwkReplyReader reader(source);
   if (reader.HasReplies()) QwkToss(session).Run(reader);
   terminal.ResumeIdle();
 }

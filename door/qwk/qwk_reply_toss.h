@@ -25,9 +25,10 @@
 // USERS.DAT, HISTORY.DAT and RENEGADE.DAT (BumpUserCounters), and
 // MessagesPosted is set when anything was posted. A file with no reply
 // block tosses nothing and touches no counter. A packet without the .MSG
-// file is the caller's mistake: shown and logged (kind "!"). Any other
-// failure to read it, and failures on the host's files, are unrecoverable
-// (DosFailure).
+// file, or one that is no regular file (a link is never followed), is the
+// caller's mistake: shown and logged (kind "!"). Any other failure to read
+// it, and failures on the host's files, are unrecoverable (DosFailure). The
+// file is read block by block (qwk_reply_reader.h), never whole.
 #pragma once
 
 #include <string>

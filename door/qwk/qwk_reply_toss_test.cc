@@ -1,6 +1,7 @@
 #include "door/qwk/qwk_reply_toss.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -490,6 +491,29 @@ TEST_F(QwkTossTest, PacketWithoutTheMsgFileIsToldAndLogged) {
   EXPECT_NE(Screen().find("Your reply packet holds no KOVABBS.MSG."), std::string::npos);
   EXPECT_NE(LogText().find(" QWK reply packet holds no KOVABBS.MSG"), std::string::npos);
   EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
+}
+
+// Whatever the unpacking left, the reply file is read only as a plain file:
+// never through a link, never from a fifo (which would block the door).
+TEST(QwkTossPlainFileTest, ReplyFileThatIsNoPlainFileIsNotRead) {
+  for (const char* kind : {"link", "dangling link", "fifo", "directory"}) {
+    SCOPED_TRACE(kind);
+    TossRig rig;
+    rig.Start();
+    const std::string outside = rig.bbs_.NativeDir("data") + "OUTSIDE.MSG";
+    CheckDos(platform::WriteWholeFile({}, outside, ReplyFile({TestReply()})));
+    const std::string name = rig.bbs_.NativeDir("temp") + "1/KOVABBS.MSG";
+    const std::string_view what = kind;
+    if (what == "link") std::filesystem::create_symlink(outside, name);
+    if (what == "dangling link") std::filesystem::create_symlink(outside + ".GONE", name);
+    if (what == "fifo") {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    }
+    if (what == "directory") std::filesystem::create_directory(name);
+    TossQwkReplies(rig.session_);
+    EXPECT_NE(rig.Screen().find("Your reply packet holds no KOVABBS.MSG."), std::string::npos);
+    EXPECT_TRUE(rig.Stored("GENERAL").empty());
+  }
 }
 
 TEST_F(QwkTossTest, WithoutAutoUploadTheTossEndsWithAPause) {

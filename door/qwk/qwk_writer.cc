@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
+#include "common/platform/directory.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
 #include "common/util/ordered_work.h"
@@ -102,6 +104,7 @@ class QwkWriter {
   std::deque<PlannedBase> planned_;
   bool private_planned_ = false;
   uint64_t next_record_ = 0;
+  std::set<uint16_t> indexed_;  // conferences whose .NDX this packet has made
   uint32_t written_ = 0;
 };
 
@@ -256,8 +259,12 @@ void QwkWriter::Begin(PlannedBase& base) {
   if (base.error) terminal_.WritePiped("|12Error");
   if (!base.takes_part) return;
   if (!base.private_mail) base.entry = &areas_.TakeNext(base.record);
-  CheckDos(base.index.Create(session_.drives,
-                             session_.state.NodeWorkDir + QwkIndexName(base.files.conference)));
+  const std::string index = session_.state.NodeWorkDir + QwkIndexName(base.files.conference);
+  // Index files are made new, never over what stands in the work directory;
+  // a second base of the same number replaces the index this packet made
+  // for the first, as it always has.
+  if (!indexed_.insert(base.files.conference).second) platform::DeleteFile(session_.drives, index);
+  CheckDos(base.index.Create(session_.drives, index));
 }
 
 bool QwkWriter::WriteStretch(PlannedBase& base, QwkStretch& stretch) {

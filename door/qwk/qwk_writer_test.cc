@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/host/msg_email.h"
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
+#include "common/util/failure.h"
 #include "common/util/text.h"
 #include "common/util/version.h"
 #include "door/qwk/mbf.h"
@@ -324,6 +326,22 @@ TEST_F(QwkWriterTest, AreasThatDoNotTakePartAreLeftOut) {
   EXPECT_NE(rig_.Transcript().find("Error"), std::string::npos);  // the missing e-mail base
 }
 
+// Index files are made new; two bases of one number (a sysop's slip) share
+// an index name, and the later base's index replaces the earlier one's.
+TEST_F(QwkWriterTest, TwoBasesOfOneNumberStillMakeAPacket) {
+  FixtureMessage post;
+  const uint64_t first = rig_.AddBase(fixture::LocalBase("FIRST", 5, "First"));
+  const uint64_t second = rig_.AddBase(fixture::LocalBase("SECOND", 5, "Second"));
+  fixture::WriteMessage(rig_.MsgDir(), "FIRST", post);
+  for (int m = 0; m < 2; ++m) fixture::WriteMessage(rig_.MsgDir(), "SECOND", post);
+  Start({5});
+  rig_.SetArea(kPrivateMailArea, "");
+  rig_.SetArea(BaseArea(first), Chosen(1));
+  rig_.SetArea(BaseArea(second), Chosen(2));
+  ASSERT_TRUE(Write());
+  EXPECT_EQ(rig_.WorkFile("005.NDX").size(), 2 * QwkIndexRec::kSize);
+}
+
 TEST(QwkWriterAbortTest, BlankAbortsOtherKeysAreThrownAway) {
   FixtureMessage post;
   struct Case {
@@ -356,15 +374,13 @@ TEST(QwkWriterAbortTest, BlankAbortsOtherKeysAreThrownAway) {
   }
 }
 
-TEST_F(QwkWriterTest, PreparedFilesReplaceOldOnesAndCarryTheNewFilesList) {
+TEST_F(QwkWriterTest, PreparedFilesCarryTheNewFilesList) {
   const std::string list = rig_.bbs().NativeDir("data") + "NEWFILES.TXT";
   std::string listed;
   for (int i = 0; i < 1000; ++i) listed += "FILE" + std::to_string(i) + ".ZIP  A file\r\n";
   ASSERT_EQ(platform::WriteWholeFile({}, list, listed), 0);
   rig_.bbs().setup().Set(SetupRec::NewFilesList, list);
   rig_.bbs().WriteAll();
-  ASSERT_EQ(platform::MakeDirectory({}, rig_.WorkDir()), 0);
-  ASSERT_EQ(platform::WriteWholeFile({}, rig_.WorkDir() + "MESSAGES.DAT", "old junk"), 0);
   Start({});
   CloseQwkFiles(&files_);
 
@@ -375,6 +391,30 @@ TEST_F(QwkWriterTest, PreparedFilesReplaceOldOnesAndCarryTheNewFilesList) {
   EXPECT_TRUE(rig_.WorkFileExists("TOREADER.EXT"));
   EXPECT_EQ(rig_.WorkFile("TOREADER.EXT"), "");
   EXPECT_TRUE(rig_.WorkFileExists("CONTROL.DAT"));
+}
+
+// The files are made after the clearing of the work directory: whatever
+// still stands there under a packet file's name, even a dangling link, is
+// refused rather than written through.
+TEST_F(QwkWriterTest, PreparedFilesAreNeverWrittenThroughWhatStandsThere) {
+  for (const char* name : {"CONTROL.DAT", "DOOR.ID", "TOREADER.EXT", "MESSAGES.DAT"}) {
+    SCOPED_TRACE(name);
+    fixture::PacketRig rig;
+    rig.bbs().WriteAll();
+    ASSERT_EQ(platform::MakeDirectory({}, rig.WorkDir()), 0);
+    const std::string outside = rig.bbs().NativeDir("data") + "PLANTED.DAT";
+    std::filesystem::create_symlink(outside, rig.WorkDir() + name);
+    rig.Start({});
+    QwkFiles files;
+    try {
+      PrepareQwkFiles(rig.session(), &files);
+      ADD_FAILURE() << "prepared over a link";
+    } catch (const DosFailure& failure) {
+      EXPECT_EQ(failure.number(), 5);
+    }
+    CloseQwkFiles(&files);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+  }
 }
 
 TEST_F(QwkWriterTest, MissingNewFilesListIsLeftOut) {

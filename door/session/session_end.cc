@@ -36,11 +36,9 @@ void ClearWorkDirectory(Session& session) {
   std::string temp_path = session.setup.Get(SetupRec::TempPath);
   std::string node = std::to_string(session.state.NodeNumber);
   session.Log('=', " Clearing temp directory \"" + temp_path + node + "\\*.*\"");
-  for (const platform::FoundFile& file :
-       platform::FindFiles(session.drives, session.state.NodeWorkDir + "*.*")) {
-    // A file that cannot be deleted is left for the next visit's clearing.
-    platform::DeleteFile(session.drives, file.native_path);
-  }
+  // Whatever a reply packet left: files, links, fifos and directories. An
+  // entry that cannot be removed is left for the next clearing.
+  platform::ClearDirectory(session.drives, session.state.NodeWorkDir);
 }
 
 }  // namespace ks

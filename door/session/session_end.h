@@ -19,8 +19,9 @@ namespace ks {
 // the hang-up is not taken for a lost carrier.
 void HangUp(Session& session);
 
-// Deletes every file in the node's work directory (the directory stays),
-// after logging it.
+// Removes every entry of the node's work directory (the directory stays),
+// after logging it: files, links (never followed), fifos and
+// subdirectories with all they hold (platform::ClearDirectory).
 void ClearWorkDirectory(Session& session);
 
 }  // namespace ks

@@ -25,6 +25,7 @@ struct Operation {
   FileArguments files;
   std::string banner;   // shown before the run (Pack, Unpack)
   std::string success;  // logged on success
+  uint64_t file_size_limit = 0;
 };
 
 MacroValues MacrosOf(const Terminal& terminal, const TransferSetting& setting) {
@@ -58,8 +59,9 @@ bool RunOperation(ProgramStage& stage, const TransferSetting& setting, const Ope
   CommandLine line = BuildCommandLine(stage.drives, prefix, op.entry.Get(op.command),
                                       MacrosOf(terminal, setting), op.files);
   Log(stage, '-', " Executing \"" + line.text + "\"");
-  platform::ProcessResult result =
-      RunProgram(stage, line, {setting.work_dir, archiver ? setting.console_io : setting.line_io});
+  platform::ProcessResult result = RunProgram(
+      stage, line,
+      {setting.work_dir, archiver ? setting.console_io : setting.line_io, op.file_size_limit});
   Log(stage, '-', " DOS exit code = " + std::to_string(result.exit_code));
   if (archiver) terminal.WriteLines("");
   if (result.start_error != 0) ReportStartError(stage, result.start_error, op.kind);
@@ -99,7 +101,8 @@ platform::ProcessResult RunProgram(ProgramStage& stage, const CommandLine& line,
   platform::ProcessResult result{line.error, 0};
   if (line.error == 0) {
     if (stage.release_console) stage.release_console();
-    result = platform::RunProcess(stage.drives, line.words, {place.working_directory, place.io});
+    result = platform::RunProcess(stage.drives, line.words,
+                                  {place.working_directory, place.io, place.file_size_limit});
     if (stage.reclaim_console) stage.reclaim_console();
   }
 
@@ -172,6 +175,7 @@ bool Unpack(ProgramStage& stage, const TransferSetting& setting, std::string_vie
   op.banner = Banner(1, "Unarchiving", op.entry);
   op.success = " " + std::string(reply_file) + " successfully unarchived using " +
                op.entry.Get(ArchiverRec::Name);
+  op.file_size_limit = setting.unpack_size_limit;
   return RunOperation(stage, setting, op);
 }
 

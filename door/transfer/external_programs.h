@@ -57,6 +57,7 @@ struct ProgramStage {
 struct ProgramPlace {
   std::string working_directory;  // DOS or native; empty: the door's own
   platform::ProcessIo io;
+  uint64_t file_size_limit = 0;  // bytes a file it writes may reach; 0: none
 };
 
 // Runs `line` (see above). A line holding a name with no native form does
@@ -88,12 +89,15 @@ struct TransferSetting {
   std::string work_dir;              // NodeWorkDir, where the programs start
   platform::ProcessIo console_io;    // archivers
   platform::ProcessIo line_io;       // protocols
+  uint64_t unpack_size_limit = 0;    // what a file Unpack writes may reach; 0: none
 };
 
 // Packs the files of `file_mask` (%I) into `packet_file` (%F).
 bool Pack(ProgramStage& stage, const TransferSetting& setting, std::string_view packet_file,
           std::string_view file_mask);
-// Unpacks `reply_file` (%F) with %I "*.*", into the work directory.
+// Unpacks `reply_file` (%F) with %I "*.*", into the work directory. No
+// file the archiver writes may grow past `unpack_size_limit`: a write past
+// it ends the archiver (SIGXFSZ), which fails as any archiver does.
 bool Unpack(ProgramStage& stage, const TransferSetting& setting, std::string_view reply_file);
 // Sends `file` (%D and %F) over the caller's line.
 bool Send(ProgramStage& stage, const TransferSetting& setting, std::string_view file);

@@ -42,17 +42,75 @@ void RefuseBlueWaveReply(Session& session) {
   if (!session.state.AutoUpload) terminal.PauseKey();
 }
 
-// Unpacks the QWK reply `file` into the work directory and tosses it; false
-// when the archiver failed.
-bool ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std::string& file) {
+std::string_view EntryKindText(platform::EntryKind kind) {
+  switch (kind) {
+    case platform::EntryKind::kFile:
+      return "a file";
+    case platform::EntryKind::kHardLink:
+      return "a hard link, a second name of a file";
+    case platform::EntryKind::kDirectory:
+      return "a directory";
+    case platform::EntryKind::kSymbolicLink:
+      return "a symbolic link";
+    case platform::EntryKind::kFifo:
+      return "a named pipe";
+    case platform::EntryKind::kDevice:
+      return "a device";
+    case platform::EntryKind::kSocket:
+      return "a socket";
+  }
+  return "not a file";
+}
+
+// A name from the caller's archive as the log may show it: control bytes
+// would end the line or colour the sysop's screen.
+std::string Printable(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return text;
+}
+
+// Right after unpacking, before anything is read: only plain files stay.
+// A link, a directory or a hard link could lead the toss, or
+// the next archiver or download, to a file outside the work directory,
+// whichever archiver made it.
+void KeepOnlyPlainFiles(Session& session) {
+  for (const platform::RemovedEntry& entry :
+       platform::RemoveAllButPlainFiles(session.drives, session.state.NodeWorkDir)) {
+    session.Log('!', " Removed \"" + Printable(entry.name) + "\" from the unpacked reply packet: " +
+                         std::string(EntryKindText(entry.kind)));
+  }
+}
+
+// After a failed unpack: tells the sysop when a file reached the size limit,
+// which is why the archiver failed.
+void LogSizeLimitReached(Session& session, uint64_t limit) {
+  if (limit == 0) return;
+  for (const platform::FoundFile& file :
+       platform::FindFiles(session.drives, session.state.NodeWorkDir + "*.*")) {
+    if (file.size < limit) continue;
+    session.Log('!', " Unpacking stopped: \"" + Printable(file.name) +
+                         "\" reached the size limit of " + std::to_string(limit) + " bytes");
+    return;
+  }
+}
+
+// Unpacks the QWK reply `file` into the work directory and tosses it.
+void ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std::string& file) {
   Terminal& terminal = *session.terminal;
   terminal.SuspendIdle();
-  if (!Unpack(programs.stage, programs.setting, file)) return false;
+  if (!Unpack(programs.stage, programs.setting, file)) {
+    LogSizeLimitReached(session, programs.setting.unpack_size_limit);
+    return;
+  }
+  KeepOnlyPlainFiles(session);
   if (LocalCaller(session) && session.setup.Get(SetupRec::DeleteLocalReplies) != 0)
     platform::DeleteFile(session.drives, file);
   ProcessQwkReply(session);
   terminal.ResumeIdle();
-  return true;
 }
 
 }  // namespace
@@ -98,8 +156,12 @@ void Upload(Session& session) {
     // too; it stays for its own turn.
     if (!has_qwk) ClearWorkDirectory(session);
   }
-  // After a failed archiver its files stay until the next clearing.
-  if (has_qwk && ProcessQwkReplyFile(session, programs, dir + qwk)) ClearWorkDirectory(session);
+  // Cleared after a failed archiver too: what it left may be as big as the
+  // size limit allows, or not a file at all.
+  if (has_qwk) {
+    ProcessQwkReplyFile(session, programs, dir + qwk);
+    ClearWorkDirectory(session);
+  }
   terminal.ResumeIdle();
 }
 

@@ -7,8 +7,16 @@
 // (QWK); both are looked for, Blue Wave first. A QWK reply goes to
 // ProcessQwkReply. Blue Wave replies are not tossed by this door yet: the
 // caller is told so and the reply is left alone (a local one is not
-// deleted). The work directory is cleared at the start and after a
-// processed reply.
+// deleted). The work directory is cleared at the start and after a QWK
+// reply, whether its archiver succeeded or not.
+//
+// What a reply packet unpacks to is the caller's, whichever archiver the
+// sysop uses: no file the archiver writes may grow past the unpack size
+// limit (KOVASEND_UNPACK_LIMIT, 64 MiB unless set; a write past it makes
+// the archiver fail, and the log says which file reached it), and right
+// after unpacking every entry of the work directory that is not a regular
+// file with a single name (links, directories, fifos, devices, hard links)
+// is removed and logged (kind "!"), before anything is read.
 #pragma once
 
 #include <string>

@@ -411,5 +411,144 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   EXPECT_FALSE(std::filesystem::exists(WorkDir() + "KOVABBS.MSG"));
 }
 
+// A caller who sends hostile reply packets through the real door, sz and
+// rz, unpacked by the real unzip.
+class RemoteUploadAttackTest : public TransferTest {
+ protected:
+  std::string Packing() { return packing_.path(); }
+  // The reply file with one good reply to GENERAL, in the packing directory.
+  void PutReply(const std::string& subject) {
+    qwktest::TestReply reply;
+    reply.conference = kBaseNumber;
+    reply.subject = subject;
+    std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << qwktest::ReplyFile({reply});
+  }
+  // Packs `names` of the packing directory as the caller's KOVABBS.REP.
+  void Pack(const std::vector<std::string>& names) {
+    std::filesystem::remove(caller_dir_.path() + "KOVABBS.REP");
+    fixture::ZipWithLinks(Packing(), caller_dir_.path() + "KOVABBS.REP", names);
+  }
+  // From the menu: U, and the caller's sz sends KOVABBS.REP.
+  void SendReply() {
+    Answer(kPrompt, "u");
+    ASSERT_TRUE(session_.WaitFor(kReceiverStart)) << session_.caller_output();
+    CallerProgram sz;
+    sz.Start(session_.caller_fd(), caller_dir_.path(), {"sz", "KOVABBS.REP"});
+    ASSERT_EQ(sz.Wait(), 0);
+  }
+  void SendTossedReply() {
+    SendReply();
+    ASSERT_TRUE(session_.WaitFor("Tossing your QWK reply packet")) << session_.caller_output();
+    Answer(kPause, "\r");
+  }
+  std::vector<std::string> WorkEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkDir()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+  std::string SetupFile() { return ReadFile(bbs_.NativeDir("door") + "SETUP.KS"); }
+
+  fixture::TempDir packing_;
+  fixture::TempDir outside_;
+};
+
+// The first packet holds a link D to the door's directory, the second
+// D/SETUP.KS: unpacked through the link it would replace SETUP.KS.
+TEST_F(RemoteUploadAttackTest, LinkOfOneUploadCannotBeWrittenThroughByTheNext) {
+  const std::string setup_before = SetupFile();
+  Start();
+  EnterMenu();
+  PutReply("FIRST");
+  std::filesystem::create_directory_symlink(bbs_.NativeDir("door"), Packing() + "D");
+  Pack({"D", "KOVABBS.MSG"});
+  SendTossedReply();
+  std::filesystem::remove(Packing() + "D");
+  std::filesystem::create_directory(Packing() + "D");
+  std::ofstream(Packing() + "D/SETUP.KS") << "the caller's own setup";
+  PutReply("SECOND");
+  Pack({"D", "KOVABBS.MSG"});
+  SendTossedReply();
+  LeaveFromMenu();
+
+  EXPECT_EQ(SetupFile(), setup_before);
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+  std::vector<fixture::StoredMessage> posts = fixture::ReadMessages(Msgs(), "GENERAL");
+  ASSERT_EQ(posts.size(), 4u);
+  EXPECT_EQ(posts[3].header.Get(MsgHeaderRec::Subject), "Second");
+  const std::string log = Log();
+  EXPECT_NE(log.find(" Removed \"D\" from the unpacked reply packet: a symbolic link"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" Removed \"D\" from the unpacked reply packet: a directory"),
+            std::string::npos)
+      << log;
+}
+
+// Dangling links named like packet files: the download after the upload
+// must create nothing where they point, and its packet is whole.
+TEST_F(RemoteUploadAttackTest, DanglingLinksNamedLikePacketFilesCreateNothingOutside) {
+  const std::string planted = outside_.path() + "PLANTED.DAT";
+  PutReply("HELLO");
+  for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "007.NDX"})
+    std::filesystem::create_symlink(planted, Packing() + name);
+  Pack({"MESSAGES.DAT", "CONTROL.DAT", "007.NDX", "KOVABBS.MSG"});
+  Start();
+  EnterMenu();
+  SendTossedReply();
+  Answer(kPrompt, "d");
+  Answer(kBundlingPrompt, "\r");
+  ASSERT_TRUE(session_.WaitFor(kChoicePrompt)) << session_.caller_output();
+  AfterInputFlush();
+  session_.Send("\r");
+  ASSERT_TRUE(session_.WaitFor(kSenderStart)) << session_.caller_output();
+  CallerProgram rz;
+  rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
+  ASSERT_EQ(rz.Wait(), 0);
+  ASSERT_TRUE(session_.WaitUntilWaitingForInput()) << session_.caller_output();
+  session_.Send("q");
+  EXPECT_EQ(session_.Wait(), 0);
+
+  EXPECT_FALSE(std::filesystem::exists(planted));
+  EXPECT_TRUE(std::filesystem::is_empty(outside_.path()));
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+  UnpackReceived();
+  EXPECT_FALSE(std::filesystem::is_symlink(unpacked_.path() + "MESSAGES.DAT"));
+  EXPECT_GT(Received("MESSAGES.DAT").size(), 128u);
+  EXPECT_NE(Received("CONTROL.DAT").find("Kovasend Test BBS"), std::string::npos);
+}
+
+// A small packet that unpacks into a file past the limit: the archiver
+// fails, nothing is tossed, and what it wrote is cleared at once.
+TEST_F(RemoteUploadAttackTest, ReplyFileBeyondTheUnpackLimitIsRefused) {
+  qwktest::TestReply reply;
+  reply.conference = kBaseNumber;
+  std::string file = qwktest::ReplyFile({reply});
+  file.resize(1 << 20, ' ');  // a megabyte of blanks, a few kilobytes packed
+  std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << file;
+  fixture::ZipFiles(Packing(), caller_dir_.path() + "KOVABBS.REP", {"KOVABBS.MSG"});
+  SessionOptions options;
+  options.args = bbs_.DoorArguments();
+  for (const auto& [name, value] : bbs_.Environment()) options.env[name] = value;
+  options.env["KOVASEND_UNPACK_LIMIT"] = "256K";
+  options.faketime = kClock;
+  session_.Start(options);
+  EnterMenu();
+  SendReply();
+  ASSERT_TRUE(session_.WaitFor("Archiver unsucessfull.")) << session_.caller_output();
+  ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.caller_output();
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+  AfterInputFlush();
+  session_.Send("q");
+  EXPECT_EQ(session_.Wait(), 0);
+
+  EXPECT_EQ(fixture::ReadMessages(Msgs(), "GENERAL").size(), 2u);
+  const std::string log = Log();
+  EXPECT_NE(log.find(" Unpacking stopped: \"KOVABBS.MSG\" reached the size limit of 262144 bytes"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace ks
