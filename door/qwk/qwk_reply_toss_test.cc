@@ -252,6 +252,31 @@ TEST_F(QwkTossTest, FromIsUsedOnlyWhereTheBaseAllowsAnyName) {
   EXPECT_EQ(Stored("FIDONET")[0].header.Get(H::InSender(P::AnonMark)), 0);
 }
 
+TEST_F(QwkTossTest, TypedNameLeavesNothingOfTheCallersNameBehindIt) {
+  // The caller's own name is set first and the typed one over it: the
+  // stored field must hold the short name and zero bytes only.
+  bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
+  bbs_.setup().Set(SetupRec::EmailAnyNameAcs, "s50");
+  TestReply post;
+  post.from = "AL";
+  TestReply email = post;
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  Toss(ReplyFile({post, email}));
+
+  const StrField shown = H::InSender(P::ShownName);
+  const std::string expected =
+      "\x02"
+      "Al" +
+      std::string(shown.capacity - 2, '\0');
+  for (const char* stem : {"GENERAL", "EMAIL"}) {
+    SCOPED_TRACE(stem);
+    auto stored = Stored(stem);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].header.view().substr(shown.offset, shown.capacity + 1), expected);
+  }
+}
+
 TEST_F(QwkTossTest, EmailSenderDoesNotFollowTheBaseReadBefore) {
   // The base read last lets any name be shown, and shows real names.
   bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
