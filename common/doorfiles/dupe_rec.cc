@@ -36,10 +36,12 @@ DupeRec FromHeader(const MsgHeaderRec& header) {
 
 DupeRec::DupeRec() : Record(kSize, std::string(kSize, '\xFF')) {}
 
-DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference) {
+DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference, int32_t written_at,
+                   std::string_view text_block) {
   DupeRec rec = FromHeader(header);
   rec.Set(DupeRec::AreaKey, conference);
-  rec.Set(DupeRec::BodyCrc, 0);
+  rec.Set(DupeRec::BodyCrc, AsLong(TextBlockCrc(text_block)));
+  rec.Set(DupeRec::PostedAt, written_at);
   SetSource(&rec, "QWK");
   return rec;
 }

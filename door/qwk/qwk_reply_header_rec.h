@@ -23,6 +23,8 @@ struct QwkReplyHeaderRec : Record {
 
   static constexpr ByteField Status{0};          // "*" or "+": the reader marked it private
   static constexpr BytesField NumberText{1, 7};  // replies: the conference in ASCII
+  static constexpr BytesField Date{8, 8};        // written: MM-DD-YY
+  static constexpr BytesField Time{16, 5};       // written: HH:MM
   static constexpr BytesField To{21, 25};        // recipient
   static constexpr BytesField From{46, 25};      // sender as typed
   static constexpr BytesField Subject{71, 25};

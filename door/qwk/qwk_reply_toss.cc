@@ -9,11 +9,13 @@
 #include "common/host/host_update.h"
 #include "common/host/msg_append.h"
 #include "common/host/msg_base_list.h"
+#include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
 #include "common/platform/file.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
 #include "common/util/text.h"
+#include "door/qwk/qwk_reply_date.h"
 #include "door/qwk/qwk_reply_reader.h"
 #include "door/qwk/qwk_reply_sender.h"
 
@@ -164,7 +166,12 @@ bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec*
   const SecondsAndWeekday now = NowSecondsAndWeekday(session_.clock);
   header->Set(H::PostedAt, now.seconds);
   header->Set(H::WeekDay, static_cast<uint8_t>(now.weekday));
-  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference))) {
+  // Without a readable date of its own the reply is known again only
+  // within the second of its toss.
+  const int32_t written_at = QwkReplyWrittenAt(reply.date, reply.time).value_or(now.seconds);
+  std::string text_block;
+  for (const std::string& line : reply.lines) AppendStoredLine(&text_block, line);
+  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference, written_at, text_block))) {
     terminal_.WritePiped("|12Skipping duplicate message.\r\n");
     session_.Log(kPostLog, " Skipped duplicate message");
     return false;

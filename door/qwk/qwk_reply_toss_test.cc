@@ -375,6 +375,8 @@ TEST_F(QwkTossTest, RepliesTheCallerMayNotPostAreRefusedAsUnknownBases) {
 
 TEST_F(QwkTossTest, TheSameReplyTwiceInOnePacketIsSkippedTheSecondTime) {
   TestReply reply;
+  reply.date = "03-05-01";
+  reply.time = "11:58";
   TestReply other = reply;
   other.subject = "ANOTHER";
   Toss(ReplyFile({reply, other, reply}));
@@ -388,8 +390,68 @@ TEST_F(QwkTossTest, TheSameReplyTwiceInOnePacketIsSkippedTheSecondTime) {
   ASSERT_EQ(dupes.size(), 2 * DupeRec::kSize);
   EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::AreaKey), 1);
   EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::Source), "QWK");
+  EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::PostedAt), 983793480);
   EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
             bbs_.user(BbsFixture::kCaller).Get(HostUserRec::PostCount) + 2);
+}
+
+TEST_F(QwkTossTest, DifferentRepliesInOneThreadAreAllPosted) {
+  std::vector<TestReply> replies;
+  for (const char* text : {"Count me in.", "Make it noon.", "I will bring dessert."}) {
+    TestReply reply;
+    reply.date = "03-05-01";
+    reply.time = "11:58";
+    reply.to = "JANE ROE";
+    reply.subject = "RE: LUNCH";
+    reply.lines = {text};
+    replies.push_back(reply);
+  }
+  // The same three to e-mail, written without a date.
+  for (TestReply reply : std::vector<TestReply>(replies)) {
+    reply.conference = 0;
+    reply.to = "MARY SMITH";
+    reply.date = reply.time = "";
+    replies.push_back(reply);
+  }
+  Toss(ReplyFile(replies));
+
+  ASSERT_EQ(Stored("GENERAL").size(), 3u);
+  EXPECT_EQ(Stored("GENERAL")[2].lines.front(), "I will bring dessert.");
+  ASSERT_EQ(Stored("EMAIL").size(), 3u);
+  EXPECT_EQ(Count(Screen(), "Skipping duplicate message."), 0u);
+}
+
+TEST_F(QwkTossTest, PacketUploadedAgainInALaterVisitPostsNothing) {
+  TestReply post;
+  post.date = "03-05-01";
+  post.time = "11:58";
+  post.subject = "RE: LUNCH";
+  TestReply email = post;
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  TestReply undated = post;  // no date of its own: known only by its toss time
+  undated.date = undated.time = "";
+  undated.subject = "UNDATED";
+  const std::string packet = ReplyFile({post, email, undated});
+  Toss(packet);
+  ASSERT_EQ(Stored("GENERAL").size(), 2u);
+  ASSERT_EQ(Stored("EMAIL").size(), 1u);
+  const int32_t first_toss = Stored("GENERAL")[0].header.Get(H::PostedAt);
+
+  // The next day the caller uploads the same packet again.
+  clock_.Advance(86400 * 1000);
+  WriteReplyFile(packet);
+  TossQwkReplies(session_);
+
+  auto posts = Stored("GENERAL");
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0].header.Get(H::PostedAt), first_toss);  // the toss time, not the written one
+  EXPECT_EQ(posts[2].header.Get(H::Subject), "Undated");
+  EXPECT_EQ(posts[2].header.Get(H::PostedAt), first_toss + 86400);
+  EXPECT_EQ(Stored("EMAIL").size(), 1u);
+  EXPECT_EQ(Count(Screen(), "Skipping duplicate message."), 2u);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+            bbs_.user(BbsFixture::kCaller).Get(HostUserRec::PostCount) + 3);
 }
 
 TEST_F(QwkTossTest, PrivateMarkIsKeptOnlyWherePrivateMessagesAreAllowed) {

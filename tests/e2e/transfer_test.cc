@@ -341,6 +341,8 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   reply.to = "MARY SMITH";
   reply.subject = "RE: LUNCH";
   reply.lines = {"Count me in."};
+  reply.date = "03-05-01";
+  reply.time = "11:58";
   // Conference 0 to the sysop (user 1): e-mail, and feedback.
   qwktest::TestReply feedback;
   feedback.conference = 0;
