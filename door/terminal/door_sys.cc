@@ -1,5 +1,6 @@
 #include "door/terminal/door_sys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -63,20 +64,20 @@ DoorSys ParseDoorSys(std::string_view contents) {
   const std::string& port = line(1);
   if (port.size() >= 4 && std::isdigit(static_cast<unsigned char>(port[3])))
     result.com_port = port[3] - '0';
-  result.line_speed = result.com_port == 0 ? 0 : Clamp32(LineNumber(line(2)));
-  if (result.line_speed < 0) result.line_speed = 0;
+  result.line_rate = std::max(Clamp32(LineNumber(line(2))), 0);
+  result.line_speed = result.com_port == 0 ? 0 : result.line_rate;
   int64_t node = LineNumber(line(4));
   result.node_number = static_cast<uint8_t>(node >= 0 && node <= 255 ? node : 0);
   result.caller_name = line(10);
   result.seconds_left = Clamp32(LineNumber(line(18)));
   std::string graphics = line(20);
-  result.ansi = graphics.size() == 2 && std::toupper(static_cast<unsigned char>(graphics[0])) == 'G' &&
+  result.ansi = graphics.size() == 2 &&
+                std::toupper(static_cast<unsigned char>(graphics[0])) == 'G' &&
                 std::toupper(static_cast<unsigned char>(graphics[1])) == 'R';
   return result;
 }
 
-int ReadDoorSys(const platform::DriveMap& drives, std::string_view directory,
-                DoorSys* door_sys) {
+int ReadDoorSys(const platform::DriveMap& drives, std::string_view directory, DoorSys* door_sys) {
   platform::File file;
   std::string name = std::string(directory) + "DOOR.SYS";
   if (int error = file.Open(drives, name, platform::OpenMode::kRead)) return error;
