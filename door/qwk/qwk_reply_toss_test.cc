@@ -547,19 +547,32 @@ TEST_F(QwkTossTest, LongLinesAreStoredWhole) {
 }
 
 TEST_F(QwkTossTest, UnknownRecipientIsShownLoggedAndNotPosted) {
+  // An index entry left behind by a deleted user: USERS.DAT ends at 3.
+  UserIndexRec stale;
+  stale.Set(UserIndexRec::Name, "STALE USER");
+  stale.Set(UserIndexRec::UserNumber, 9);
+  bbs_.user_index().push_back(stale);
   TestReply email;
   email.conference = 0;
   email.to = "NOBODY HERE";
   TestReply gone = email;
   gone.to = "GONE AWAY";  // listed in the index, but deleted
-  Toss(ReplyFile({email, gone}));
+  TestReply stale_reply = email;
+  stale_reply.to = "STALE USER";
+  TestReply post;  // the rest of the packet is still tossed
+  Toss(ReplyFile({email, gone, stale_reply, post}));
 
   EXPECT_TRUE(Stored("EMAIL").empty());
-  EXPECT_NE(Screen().find("Unable to find user \"Nobody Here\"!"), std::string::npos);
-  EXPECT_NE(Screen().find("Unable to find user \"Gone Away\"!"), std::string::npos);
-  EXPECT_NE(LogText().find("+ "), std::string::npos);
-  EXPECT_NE(LogText().find(" Unable to find user \"Nobody Here\"!"), std::string::npos);
-  EXPECT_FALSE(session_.state.MessagesPosted);
+  EXPECT_FALSE(std::filesystem::exists(bbs_.NativeDir("msgs") + "EMAIL.DAT"));
+  for (const char* name : {"Nobody Here", "Gone Away", "Stale User"}) {
+    const std::string text = std::string("Unable to find user \"") + name + "\"!";
+    EXPECT_NE(Screen().find(text), std::string::npos) << name;
+    EXPECT_NE(LogText().find("+ "), std::string::npos);
+    EXPECT_NE(LogText().find(" " + text), std::string::npos) << name;
+  }
+  EXPECT_EQ(Stored("GENERAL").size(), 1u);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::EmailCount),
+            bbs_.user(BbsFixture::kCaller).Get(HostUserRec::EmailCount));
 }
 
 TEST_F(QwkTossTest, FileWithOnlyTheReaderBlockTouchesNothing) {
