@@ -18,6 +18,7 @@
 #include "door/qwk/qwk_reply_date.h"
 #include "door/qwk/qwk_reply_reader.h"
 #include "door/qwk/qwk_reply_sender.h"
+#include "door/session/program_end.h"
 
 namespace ks {
 
@@ -25,6 +26,11 @@ namespace {
 
 constexpr char kPostLog = '+';
 constexpr char kErrorLog = '!';
+constexpr char kCallerLog = '?';
+
+// Refusals of one packet that are followed by a second's pause; later ones
+// are shown without it, so a packet of refusals cannot hold the node.
+constexpr int kPausedRefusals = 5;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -38,6 +44,13 @@ class QwkToss {
   void Run(QwkReplyReader& reader);
 
  private:
+  // Tosses the replies; false when the caller's time ran out before the
+  // end of the packet.
+  bool TossAll(QwkReplyReader& reader);
+  // The counts of what was posted into the host's files, once.
+  void BookCounts();
+  // The second's pause after a refusal, for the first kPausedRefusals.
+  void PauseAfterRefusal();
   void ShowBanner();
   void Handle(const QwkReply& reply);
   void PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base);
@@ -59,27 +72,65 @@ class QwkToss {
   Terminal& terminal_;
   DupeDatabase dupes_;
   PostedCounts counts_;
+  bool booked_ = false;
+  int paused_refusals_ = 0;
 };
 
 void QwkToss::Run(QwkReplyReader& reader) {
   terminal_.SuspendIdle();
-  ShowBanner();
+  bool in_time = true;
+  try {
+    ShowBanner();
+    in_time = TossAll(reader);
+    dupes_.Close();
+    terminal_.WriteText("\r\n");
+  } catch (const ProgramEnd&) {
+    // The visit ends in the middle of the toss (a lost carrier): what was
+    // posted stays posted and is counted before the door ends.
+    BookCounts();
+    throw;
+  }
+  BookCounts();
+  if (!in_time) terminal_.TimeLimitEnd();
+  terminal_.ResumeIdle();
+  if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
+
+bool QwkToss::TossAll(QwkReplyReader& reader) {
   QwkReply reply;
+  bool first = true;
   for (QwkReadResult result = reader.Next(&reply); result != QwkReadResult::kEnd;
        result = reader.Next(&reply)) {
     if (result != QwkReadResult::kReply) {
       StopAt(result, reply);
-      break;
+      return true;
     }
+    // Between replies: a lost carrier ends the visit here; at the time
+    // limit the reply before was the last.
+    if (!first && !terminal_.KeepTimeAndCarrier()) {
+      session_.Log(kCallerLog,
+                   " Time limit reached; the rest of the QWK reply packet (from block " +
+                       NumberText(static_cast<int32_t>(reply.block)) + ") is not tossed");
+      return false;
+    }
+    first = false;
     Handle(reply);
   }
-  dupes_.Close();
-  terminal_.WriteText("\r\n");
+  return true;
+}
+
+void QwkToss::BookCounts() {
+  if (booked_) return;
+  booked_ = true;
   BumpUserCounters(session_.drives, session_.setup, session_.state.UserNumber, counts_,
                    &session_.host_config, &session_.host_user);
   if (counts_.posts + counts_.emails > 0) session_.state.MessagesPosted = true;
-  terminal_.ResumeIdle();
-  if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
+
+void QwkToss::PauseAfterRefusal() {
+  if (paused_refusals_ >= kPausedRefusals) return;
+  ++paused_refusals_;
+  DelayMs(session_.clock, 1000);
 }
 
 void QwkToss::ShowBanner() {
@@ -153,7 +204,7 @@ bool QwkToss::MaySendEmail() {
 
 void QwkToss::ShowUnknownBase() {
   terminal_.WritePiped("|12Unknown message base.\r\n");
-  DelayMs(session_.clock, 1000);
+  PauseAfterRefusal();
 }
 
 bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header) {
@@ -193,10 +244,11 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
   const MsgHost host{session_.drives, session_.host_config, session_.setup};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
+  // Counted at once: the row shown next may find the carrier gone.
+  ++counts_.posts;
   const std::string stem = base.Get(MsgBaseRec::FileStem);
   LogPosted(posted, stem);
   ShowRow(stem, posted.header);
-  ++counts_.posts;
 }
 
 void QwkToss::PostEmail(const QwkReply& reply) {
@@ -210,7 +262,7 @@ void QwkToss::PostEmail(const QwkReply& reply) {
     terminal_.WritePiped("|12");
     WritePacketText("Unable to find user " + Quoted(to) + "!\r\n");
     session_.Log(kPostLog, " Unable to find user " + Quoted(to) + "!");
-    DelayMs(session_.clock, 1000);
+    PauseAfterRefusal();
     return;
   }
   const auto user_number = static_cast<uint16_t>(user);
@@ -218,11 +270,12 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   if (!Complete(reply, 0, &header)) return;
   const MsgHost host{session_.drives, session_.host_config, session_.setup};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
-  LogPosted(posted, "EMAIL");
-  ShowRow("EMAIL", posted.header);
+  // Booked at once: the row shown next may find the carrier gone.
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
   ++counts_.emails;
   if (user_number == 1) ++counts_.feedback;
+  LogPosted(posted, "EMAIL");
+  ShowRow("EMAIL", posted.header);
 }
 
 void QwkToss::LogPosted(const PostedMessage& posted, std::string_view stem) {

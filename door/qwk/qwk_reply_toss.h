@@ -19,6 +19,15 @@
 //   - A header whose block count is bad or runs past the end of the file
 //     ends the toss there, with a message and a log line (kind "!"); what
 //     was posted stays posted and is counted.
+//   - A refusal (an unknown base or one the caller may not post to, an
+//     unknown e-mail recipient) is followed by a second's pause, but only
+//     the first five of a packet are; later ones are shown without it.
+//   - Between replies the toss counts the caller's time and watches the
+//     carrier. A lost carrier ends the visit as anywhere else. At the time
+//     limit the reply before is the last: a log line (kind "?") says where
+//     the toss stopped, and the door ends as the time limit ends it.
+//     Either way, and whenever else the visit ends during the toss, what
+//     was posted stays posted and is counted (below) first.
 //   - Names and subjects from the packet are shown as plain text: a "|" in
 //     them is never taken for a colour code.
 // At the end the posts, e-mails and feedback (e-mails to user 1) go to

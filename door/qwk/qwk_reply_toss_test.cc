@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
 #include "door/qwk/qwk_reply_test_packet.h"
+#include "door/session/program_end.h"
+#include "door/session/session_end.h"
 #include "door/terminal/terminal_rig.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
@@ -62,7 +65,17 @@ class TossRig {
     session_.screen.SetView(&view_);
     session_.terminal = std::make_unique<Terminal>(session_.screen, clock_, &keyboard_);
     session_.terminal->state().SecondsLeft = 3600;
-    session_.terminal->OpenLine(nullptr, 0);
+    if (remote_) {
+      // A caller on a line, whose loss ends the visit as in the door.
+      session_.terminal->state().ComPort = 1;
+      session_.terminal->state().LineSpeed = 38400;
+      auto line = std::make_unique<fixture::FakeLine>(&clock_);
+      line_ = line.get();
+      session_.terminal->OpenLine(std::move(line), 0);
+      session_.terminal->handlers().CarrierLost = [this] { CarrierLostHandler(session_); };
+    } else {
+      session_.terminal->OpenLine(nullptr, 0);
+    }
     LogVisit visit;
     visit.node_number = 1;
     session_.log.OpenLog(visit);
@@ -111,8 +124,26 @@ class TossRig {
     return n;
   }
 
+  // Tosses as TossQwkReplies does; the exit code when the visit ended in it.
+  std::optional<int> TossEndingVisit(const std::string& reply_file) {
+    WriteReplyFile(reply_file);
+    try {
+      TossQwkReplies(session_);
+    } catch (const ProgramEnd& end) {
+      return end.exit_code;
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> Subjects(std::string_view stem) {
+    std::vector<std::string> found;
+    for (const auto& message : Stored(stem)) found.push_back(message.header.Get(H::Subject));
+    return found;
+  }
+
   fixture::TempDir dir_;
   BbsFixture bbs_;
+  bool remote_ = false;
+  fixture::FakeLine* line_ = nullptr;
   std::vector<MsgBaseRec> bases_ = {fixture::LocalBase("GENERAL", 1, "General"),
                                     fixture::NetworkedBase("FIDONET", 2, "Fidonet Chat")};
   fixture::FakeClock clock_;
@@ -438,8 +469,11 @@ TEST_F(QwkTossTest, PacketUploadedAgainInALaterVisitPostsNothing) {
   ASSERT_EQ(Stored("EMAIL").size(), 1u);
   const int32_t first_toss = Stored("GENERAL")[0].header.Get(H::PostedAt);
 
-  // The next day the caller uploads the same packet again.
+  // The next day the caller uploads the same packet again, with a new
+  // visit's time.
   clock_.Advance(86400 * 1000);
+  session_.terminal->KeepTimeAndCarrier();
+  session_.terminal->state().SecondsLeft = 3600;
   WriteReplyFile(packet);
   TossQwkReplies(session_);
 
@@ -616,6 +650,139 @@ TEST_F(QwkTossTest, CallerWithoutQwkAccessIsToldAndNothingIsTossed) {
   session_.setup.Set(SetupRec::QwkAcs, "s50");
   ProcessQwkReply(session_);
   EXPECT_EQ(Stored("GENERAL").size(), 1u);
+}
+
+// Refusals of all kinds, each with its own subject.
+std::vector<TestReply> Refusals(int unknown_bases, int unknown_users) {
+  std::vector<TestReply> replies;
+  for (int i = 0; i < unknown_bases; ++i) {
+    TestReply reply;
+    reply.conference = 99;
+    reply.subject = "LOST " + std::to_string(i);
+    replies.push_back(reply);
+  }
+  for (int i = 0; i < unknown_users; ++i) {
+    TestReply reply;
+    reply.conference = 0;
+    reply.to = "NOBODY " + std::to_string(i);
+    replies.push_back(reply);
+  }
+  return replies;
+}
+
+TEST_F(QwkTossTest, OnlyFiveRefusalsOfAPacketPauseAndEveryOneIsShownAndLogged) {
+  std::vector<TestReply> replies = Refusals(100, 100);
+  TestReply last;
+  last.subject = "AFTER THEM";
+  replies.push_back(last);
+  Toss(ReplyFile(replies));
+
+  EXPECT_EQ(clock_.slept_ms(), 5 * 1000);
+  EXPECT_EQ(Count(Screen(), "Unknown message base."), 100u);
+  EXPECT_EQ(Count(LogText(), " Reply to unknown message base 99 passed over"), 100u);
+  EXPECT_EQ(Count(Screen(), "Unable to find user \"Nobody "), 100u);
+  EXPECT_EQ(Count(LogText(), "+ "), 201u);  // the refusals and the post
+  EXPECT_NE(LogText().find(" Unable to find user \"Nobody 99\"!"), std::string::npos);
+  EXPECT_EQ(Subjects("GENERAL"), (Lines{"After Them"}));
+}
+
+TEST_F(QwkTossTest, AtTheTimeLimitTheTossEndsAfterTheReplyInHand) {
+  TestReply one, two, three;
+  one.subject = "ONE";
+  two.subject = "TWO";
+  three.subject = "THREE";
+  std::vector<TestReply> replies = {one, two};
+  for (const TestReply& refused : Refusals(4, 0)) replies.push_back(refused);
+  replies.push_back(three);
+  const HostUserRec before = bbs_.user(BbsFixture::kCaller);
+  Start();
+  // Three seconds: the third refusal's pause uses up the last of them.
+  session_.terminal->state().SecondsLeft = 3;
+  EXPECT_EQ(TossEndingVisit(ReplyFile(replies)), 0);
+
+  EXPECT_EQ(Subjects("GENERAL"), (Lines{"One", "Two"}));
+  EXPECT_EQ(Count(LogText(), " Reply to unknown message base 99"), 3u);
+  EXPECT_NE(
+      LogText().find(
+          " Time limit reached; the rest of the QWK reply packet (from block 11) is not tossed"),
+      std::string::npos);
+  EXPECT_NE(Screen().find("* Daily time limit has been exceeded!"), std::string::npos);
+  // The two posts are counted.
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+            before.Get(HostUserRec::PostCount) + 2);
+  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter) + 2);
+  EXPECT_TRUE(session_.state.MessagesPosted);
+}
+
+TEST_F(QwkTossTest, ALostCarrierEndsTheTossAndWhatWasPostedIsCounted) {
+  TestReply post, email, after;
+  post.subject = "POSTED";
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  after.subject = "AFTER";
+  std::vector<TestReply> replies = {post, email};
+  for (const TestReply& refused : Refusals(3, 0)) replies.push_back(refused);
+  replies.push_back(after);
+  const std::string packet = ReplyFile(replies);
+
+  // How many bytes the whole toss shows the caller.
+  size_t all_bytes = 0;
+  {
+    TossRig rig;
+    rig.remote_ = true;
+    rig.Start();
+    rig.line_->ClearSent();
+    EXPECT_EQ(rig.TossEndingVisit(packet), std::nullopt);
+    all_bytes = rig.line_->sent().size();
+  }
+  const struct {
+    const char* when;
+    std::function<void(fixture::FakeLine&)> drop;
+    Lines posted;
+    int emails;
+  } cases[] = {
+      // In the second refusal's pause: noticed before the third.
+      {"between replies",
+       [](fixture::FakeLine& line) { line.DropCarrierAtMs(1500); },
+       {"Posted"},
+       1},
+      // In the middle of the e-mail's row, after it was posted.
+      {"while a row is shown",
+       [&](fixture::FakeLine& line) {
+         TossRig calibrate;
+         calibrate.remote_ = true;
+         calibrate.Start();
+         calibrate.line_->ClearSent();
+         calibrate.TossEndingVisit(ReplyFile({post, email}));
+         line.DropCarrierAfterBytes(calibrate.line_->sent().size() - 10);
+       },
+       {"Posted"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    TossRig rig;
+    rig.remote_ = true;
+    const HostUserRec before = rig.bbs_.user(BbsFixture::kCaller);
+    const int mary_mail = rig.bbs_.user(BbsFixture::kOtherUser).Get(HostUserRec::WaitingMail);
+    rig.Start();
+    rig.line_->ClearSent();
+    c.drop(*rig.line_);
+    EXPECT_EQ(rig.TossEndingVisit(packet), 0);
+
+    EXPECT_LT(rig.line_->sent().size(), all_bytes);
+    EXPECT_EQ(rig.Subjects("GENERAL"), c.posted);
+    EXPECT_EQ(rig.Stored("EMAIL").size(), static_cast<size_t>(c.emails));
+    EXPECT_NE(rig.LogText().find("? "), std::string::npos);
+    EXPECT_NE(rig.LogText().find(" Carrier lost!"), std::string::npos);
+    const HostUserRec after_toss = rig.DiskUser(BbsFixture::kCaller);
+    EXPECT_EQ(after_toss.Get(HostUserRec::PostCount), before.Get(HostUserRec::PostCount) + 1);
+    EXPECT_EQ(after_toss.Get(HostUserRec::EmailCount),
+              before.Get(HostUserRec::EmailCount) + c.emails);
+    EXPECT_EQ(rig.DiskUser(BbsFixture::kOtherUser).Get(HostUserRec::WaitingMail),
+              mary_mail + c.emails);
+    EXPECT_TRUE(rig.session_.state.MessagesPosted);
+  }
 }
 
 }  // namespace
