@@ -30,6 +30,9 @@ struct QwkReplyHeaderRec : Record {
   static constexpr BytesField Subject{71, 25};
   static constexpr BytesField BlockCountText{116, 6};  // blocks of the reply, header included
   static constexpr WordField Conference{123};          // 0 = e-mail, else a BaseNumber
+  // What old readers leave in Conference: two blanks. The conference is
+  // then the one NumberText holds.
+  static constexpr uint16_t kBlankConference = 0x2020;
 };
 
 }  // namespace ks

@@ -85,7 +85,7 @@ QwkReadResult QwkReplyReader::Next(QwkReply* reply) {
   reply->time = header.Get(QwkReplyHeaderRec::Time);
   reply->conference = header.Get(QwkReplyHeaderRec::Conference);
   std::optional<uint32_t> number = DecimalField(header.Get(QwkReplyHeaderRec::NumberText), 65535);
-  if (number && *number >= 1) reply->number_field = static_cast<uint16_t>(*number);
+  if (number) reply->number_field = static_cast<uint16_t>(*number);
 
   const uint64_t text_start = (next_block_ + 1) * kQwkBlockSize;
   reply->lines = SplitQwkText(file_.substr(text_start, (*count - 1) * kQwkBlockSize));

@@ -160,15 +160,18 @@ void QwkToss::StopAt(QwkReadResult result, const QwkReply& reply) {
 }
 
 void QwkToss::Handle(const QwkReply& reply) {
+  uint16_t conference = reply.conference;
+  if (conference == QwkReplyHeaderRec::kBlankConference) {
+    if (!reply.number_field) {
+      session_.Log(kPostLog, " Reply without a conference number passed over");
+      ShowUnknownBase();
+      return;
+    }
+    conference = *reply.number_field;
+  }
   MsgBaseRec base;
   std::optional<uint64_t> r;
-  uint16_t conference = reply.conference;
-  if (conference != 0) {
-    r = FindBaseByNumber(session_.message_bases, conference, &base);
-  } else if (reply.number_field) {
-    r = FindBaseByNumber(session_.message_bases, *reply.number_field, &base);
-    if (r) conference = *reply.number_field;
-  }
+  if (conference != 0) r = FindBaseByNumber(session_.message_bases, conference, &base);
 
   if (conference == 0) {
     if (MaySendEmail()) {

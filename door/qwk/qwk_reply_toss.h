@@ -3,9 +3,10 @@
 //
 // The file is read by QwkReplyReader (qwk_reply_reader.h); every reply is
 // then posted, refused or passed over, with one line on the screen each:
-//   - Conference 0 is e-mail to the user the index names for To. A header
-//     whose 16-bit conference is 0 while its ASCII number field names an
-//     existing base goes to that base (readers that fill only that field).
+//   - The 16-bit conference names the target; 0 is e-mail to the user the
+//     index names for To. Only when it holds two blanks (20h 20h, old
+//     readers) is the conference the one of the ASCII number field, where
+//     other readers put a message number.
 //   - A base post needs the base's ReadCondition and PostCondition and
 //     restriction P clear; e-mail needs EmailPostCondition of RENEGADE.DAT
 //     and restriction E clear. A refused reply is shown as an unknown base

@@ -17,6 +17,7 @@
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
 #include "door/qwk/qwk_reply_test_packet.h"
+#include "door/qwk/qwk_toss_rig.h"
 #include "door/session/program_end.h"
 #include "door/session/session_end.h"
 #include "door/terminal/terminal_rig.h"
@@ -31,126 +32,12 @@ using fixture::BbsFixture;
 using Lines = std::vector<std::string>;
 using qwktest::ReplyFile;
 using qwktest::TestReply;
+using qwktest::TossRig;
 using H = MsgHeaderRec;
 using P = MsgPartyRec;
 
 std::string ShownTo(const MsgHeaderRec& header) { return header.Get(H::InRecipient(P::ShownName)); }
 std::string ShownFrom(const MsgHeaderRec& header) { return header.Get(H::InSender(P::ShownName)); }
-
-// A BBS tree, its message bases and a local caller's session on fakes.
-class TossRig {
- public:
-  TossRig() : bbs_(dir_.path()) {}
-
-  // Writes the tree, the bases and the reply file, and tosses it.
-  void Toss(const std::string& reply_file) {
-    Start();
-    WriteReplyFile(reply_file);
-    TossQwkReplies(session_);
-  }
-
-  void Start() {
-    bbs_.WriteAll();
-    for (const MsgBaseRec& base : bases_) fixture::AddMessageBase(bbs_.NativeDir("data"), base);
-    std::filesystem::create_directories(bbs_.NativeDir("temp") + "1");
-    session_.drives = bbs_.Drives();
-    session_.setup = bbs_.setup();
-    session_.host_config = bbs_.config();
-    session_.host_user = bbs_.user(BbsFixture::kCaller);
-    session_.state.UserNumber = BbsFixture::kCaller;
-    session_.state.NodeNumber = 1;
-    session_.state.NodeWorkDir = bbs_.RecordDir("temp") + "1/";
-    session_.state.AutoUpload = true;
-    CheckDos(OpenMessageBases(session_.drives, session_.host_config, &session_.message_bases));
-    session_.screen.SetView(&view_);
-    session_.terminal = std::make_unique<Terminal>(session_.screen, clock_, &keyboard_);
-    session_.terminal->state().SecondsLeft = 3600;
-    if (remote_) {
-      // A caller on a line, whose loss ends the visit as in the door.
-      session_.terminal->state().ComPort = 1;
-      session_.terminal->state().LineSpeed = 38400;
-      auto line = std::make_unique<fixture::FakeLine>(&clock_);
-      line_ = line.get();
-      session_.terminal->OpenLine(std::move(line), 0);
-      session_.terminal->handlers().CarrierLost = [this] { CarrierLostHandler(session_); };
-    } else {
-      session_.terminal->OpenLine(nullptr, 0);
-    }
-    LogVisit visit;
-    visit.node_number = 1;
-    session_.log.OpenLog(visit);
-  }
-
-  void WriteReplyFile(const std::string& bytes) {
-    CheckDos(platform::WriteWholeFile(platform::DriveMap(),
-                                      bbs_.NativeDir("temp") + "1/KOVABBS.MSG", bytes));
-  }
-
-  std::vector<fixture::StoredMessage> Stored(std::string_view stem) {
-    return fixture::ReadMessages(bbs_.NativeDir("msgs"), stem);
-  }
-  template <typename Rec>
-  Rec DiskRecord(const std::string& path, uint64_t n) {
-    RecordFile file(Rec::kSize);
-    CheckDos(file.OpenNative(path, platform::OpenMode::kRead));
-    Rec record;
-    CheckDos(file.Read(n, &record));
-    return record;
-  }
-  HostUserRec DiskUser(uint16_t n) {
-    return DiskRecord<HostUserRec>(bbs_.NativeDir("data") + "USERS.DAT", n);
-  }
-  HistoryRec Today() {
-    return DiskRecord<HistoryRec>(bbs_.NativeDir("data") + "HISTORY.DAT",
-                                  bbs_.history().size() - 1);
-  }
-  int32_t PostCounter() {
-    return DiskRecord<HostConfigRec>(bbs_.NativeDir("bbs") + "RENEGADE.DAT", 0)
-        .Get(HostConfigRec::PostCounter);
-  }
-  MsgBaseRec DiskBase(uint64_t r) {
-    return DiskRecord<MsgBaseRec>(bbs_.NativeDir("data") + "MBASES.DAT", r);
-  }
-  std::string LogText() {
-    std::string text;
-    CheckDos(platform::ReadWholeFile(session_.drives, session_.log.TempLogName(1), &text));
-    return text;
-  }
-  const std::string& Screen() const { return view_.text(); }
-  static size_t Count(std::string_view text, std::string_view part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-      ++n;
-    return n;
-  }
-
-  // Tosses as TossQwkReplies does; the exit code when the visit ended in it.
-  std::optional<int> TossEndingVisit(const std::string& reply_file) {
-    WriteReplyFile(reply_file);
-    try {
-      TossQwkReplies(session_);
-    } catch (const ProgramEnd& end) {
-      return end.exit_code;
-    }
-    return std::nullopt;
-  }
-  std::vector<std::string> Subjects(std::string_view stem) {
-    std::vector<std::string> found;
-    for (const auto& message : Stored(stem)) found.push_back(message.header.Get(H::Subject));
-    return found;
-  }
-
-  fixture::TempDir dir_;
-  BbsFixture bbs_;
-  bool remote_ = false;
-  fixture::FakeLine* line_ = nullptr;
-  std::vector<MsgBaseRec> bases_ = {fixture::LocalBase("GENERAL", 1, "General"),
-                                    fixture::NetworkedBase("FIDONET", 2, "Fidonet Chat")};
-  fixture::FakeClock clock_;
-  fixture::FakeKeyboard keyboard_{&clock_};
-  fixture::TranscriptView view_;
-  Session session_{clock_};
-};
 
 class QwkTossTest : public ::testing::Test, protected TossRig {};
 
@@ -514,16 +401,19 @@ TEST_F(QwkTossTest, PrivateMarkIsKeptOnlyWherePrivateMessagesAreAllowed) {
   EXPECT_EQ(Stored("GENERAL")[0].header.Get(H::StatusBits), 0);
 }
 
-TEST_F(QwkTossTest, ConferenceComesFromTheWordAndTheAsciiFieldOnlyWhenTheWordIsZero) {
+TEST_F(QwkTossTest, ConferenceIsTheWordUnlessTheWordIsBlank) {
+  constexpr uint16_t kBlank = 0x2020;  // two blanks, as old readers leave it
   struct {
     uint16_t word;
     const char* ascii;
     const char* subject;
   } cases[] = {
-      {2, "1", "WORD WINS"},      // both filled: the word
-      {0, "1", "ASCII FIELD"},    // the word left 0: the base the field names
-      {0, "7", "NO BASE SEVEN"},  // no such base: e-mail
-      {0, "0", "PLAIN EMAIL"},
+      {2, "1", "WORD WINS"},            // both filled: the word
+      {0, "1", "EMAIL WITH A NUMBER"},  // the field may hold a message number
+      {kBlank, "1", "BLANK WORD"},      // the base the field names
+      {kBlank, "0", "BLANK WORD EMAIL"},
+      {kBlank, "7", "NO BASE SEVEN"},    // unknown base
+      {kBlank, "", "NO NUMBER AT ALL"},  // unknown base
   };
   std::vector<TestReply> replies;
   for (const auto& c : cases) {
@@ -536,14 +426,12 @@ TEST_F(QwkTossTest, ConferenceComesFromTheWordAndTheAsciiFieldOnlyWhenTheWordIsZ
   }
   Toss(ReplyFile(replies));
 
-  auto subjects = [&](std::string_view stem) {
-    Lines found;
-    for (const auto& message : Stored(stem)) found.push_back(message.header.Get(H::Subject));
-    return found;
-  };
-  EXPECT_EQ(subjects("FIDONET"), (Lines{"Word Wins"}));
-  EXPECT_EQ(subjects("GENERAL"), (Lines{"Ascii Field"}));
-  EXPECT_EQ(subjects("EMAIL"), (Lines{"No Base Seven", "Plain Email"}));
+  EXPECT_EQ(Subjects("FIDONET"), (Lines{"Word Wins"}));
+  EXPECT_EQ(Subjects("GENERAL"), (Lines{"Blank Word"}));
+  EXPECT_EQ(Subjects("EMAIL"), (Lines{"Email With A Number", "Blank Word Email"}));
+  EXPECT_EQ(Count(Screen(), "Unknown message base."), 2u);
+  EXPECT_NE(LogText().find(" Reply to unknown message base 7 passed over"), std::string::npos);
+  EXPECT_NE(LogText().find(" Reply without a conference number passed over"), std::string::npos);
 }
 
 TEST_F(QwkTossTest, BadHeaderEndsTheTossAndKeepsWhatWasPosted) {
