@@ -85,5 +85,13 @@ TEST_F(PeerPacketTest, RepliesOfAnotherWriterLandWhereTheirWordSays) {
   EXPECT_EQ(Count(Screen(), "Skipping duplicate message."), 6u);
 }
 
+TEST_F(PeerPacketTest, BrokenPacketIsToldAndLogged) {
+  TossPeerPacket("TRUNCATED.REP", "VISION3");
+  EXPECT_NE(Screen().find("Your reply packet holds no replies."), std::string::npos);
+  EXPECT_NE(LogText().find(" QWK reply file VISION3.MSG holds no replies; nothing tossed"),
+            std::string::npos);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
+}
+
 }  // namespace
 }  // namespace ks

@@ -336,7 +336,16 @@ void TossQwkReplies(Session& session) {
   }
   CheckDos(error);
   QwkReplyReader reader(file);
-  if (reader.HasReplies()) QwkToss(session).Run(reader);
+  if (!reader.HasReplies()) {
+    // A broken packet, or one that held nothing: the caller is told that
+    // no mail of his arrived. No counter is touched.
+    terminal.ResumeIdle();
+    const std::string msg_name = session.host_config.Get(HostConfigRec::QwkPacketName) + ".MSG";
+    ShowAndLog(session, kNoRepliesText, kErrorLog,
+               " QWK reply file " + msg_name + " holds no replies; nothing tossed");
+    return;
+  }
+  QwkToss(session).Run(reader);
   terminal.ResumeIdle();
 }
 

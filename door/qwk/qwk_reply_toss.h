@@ -33,8 +33,11 @@
 //     them is never taken for a colour code.
 // At the end the posts, e-mails and feedback (e-mails to user 1) go to
 // USERS.DAT, HISTORY.DAT and RENEGADE.DAT (BumpUserCounters), and
-// MessagesPosted is set when anything was posted. A file with no reply
-// block tosses nothing and touches no counter. A packet without the .MSG
+// MessagesPosted is set when anything was posted. A file with no whole
+// reply block (one too short for its first block, a broken packet) tosses
+// nothing and touches no counter: kNoRepliesText is shown, and logged
+// (kind "!") as " QWK reply file <name>.MSG holds no replies; nothing
+// tossed". A packet without the .MSG
 // file is the caller's mistake: shown and logged (kind "!"). Any other
 // failure to read it, and failures on the host's files, are unrecoverable
 // (DosFailure).
@@ -60,6 +63,7 @@ void ProcessQwkReply(Session& session);
 // upload is automatic (/U).
 void TossQwkReplies(Session& session);
 
+inline constexpr std::string_view kNoRepliesText = "|12Your reply packet holds no replies.\r\n";
 inline constexpr std::string_view kQwkRepliesClosedText =
     "|12Your access level does not allow you to upload QWK replies.\r\n";
 

@@ -497,13 +497,27 @@ TEST_F(QwkTossTest, UnknownRecipientIsShownLoggedAndNotPosted) {
             bbs_.user(BbsFixture::kCaller).Get(HostUserRec::EmailCount));
 }
 
-TEST_F(QwkTossTest, FileWithOnlyTheReaderBlockTouchesNothing) {
-  Toss(qwktest::ReaderBlock());
-  EXPECT_EQ(Screen().find("Tossing"), std::string::npos);
-  EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
-  EXPECT_EQ(Today(), bbs_.history().back());
-  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter));
-  EXPECT_FALSE(session_.state.MessagesPosted);
+TEST_F(QwkTossTest, FileWithoutAWholeReplyBlockIsToldAndTouchesNothing) {
+  const std::string files[] = {
+      "short",                                         // too short for its first block
+      "",                                              // empty
+      qwktest::ReaderBlock(),                          // the reader's block alone
+      qwktest::ReaderBlock() + std::string(127, ' '),  // and a part of a block
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.size());
+    TossRig rig;
+    rig.Toss(file);
+    EXPECT_EQ(rig.Screen().find("Tossing"), std::string::npos);
+    EXPECT_EQ(Count(rig.Screen(), "Your reply packet holds no replies."), 1u);
+    EXPECT_NE(rig.LogText().find("! "), std::string::npos);
+    EXPECT_NE(rig.LogText().find(" QWK reply file KOVABBS.MSG holds no replies; nothing tossed"),
+              std::string::npos);
+    EXPECT_EQ(rig.DiskUser(BbsFixture::kCaller), rig.bbs_.user(BbsFixture::kCaller));
+    EXPECT_EQ(rig.Today(), rig.bbs_.history().back());
+    EXPECT_EQ(rig.PostCounter(), rig.bbs_.config().Get(HostConfigRec::PostCounter));
+    EXPECT_FALSE(rig.session_.state.MessagesPosted);
+  }
 }
 
 TEST_F(QwkTossTest, PacketWithoutTheMsgFileIsToldAndLogged) {
