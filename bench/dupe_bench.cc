@@ -38,7 +38,7 @@ DupeRec Fingerprint(int i) {
   header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName), "All");
   header.Set(MsgHeaderRec::Subject, "Subject " + std::to_string(i % 97));
   header.Set(MsgHeaderRec::PostedAt, kBaseTime + i);
-  return QwkDupeRec(header, static_cast<uint16_t>(1 + i % 40));
+  return QwkDupeRec(header, static_cast<uint16_t>(1 + i % 40), kBaseTime + i, "\x05Hello");
 }
 
 class DupesFile {

@@ -16,14 +16,14 @@ constexpr int32_t kTossTime = 946684800;
 
 class DupeDatabaseTest : public ::testing::Test {
  protected:
-  // A QWK reply to `to` in base 5, tossed at `posted_at`.
+  // A QWK reply to `to` in base 5, written at `posted_at`.
   static DupeRec Reply(std::string_view to, int32_t posted_at = kTossTime) {
     MsgHeaderRec header;
     header.Set(MsgHeaderRec::InSender(MsgPartyRec::ShownName), "John Smith");
     header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName), to);
     header.Set(MsgHeaderRec::Subject, "Hello");
     header.Set(MsgHeaderRec::PostedAt, posted_at);
-    return QwkDupeRec(header, 5);
+    return QwkDupeRec(header, 5, posted_at, "\x05Hello");
   }
   static std::string Bytes(const std::vector<DupeRec>& records) {
     std::string bytes;

@@ -9,6 +9,13 @@ namespace {
 
 int32_t AsLong(uint32_t value) { return static_cast<int32_t>(value); }
 
+// Source's length byte and text over the FFh filling, which stays behind the
+// text as in every record of the file (a string setter would zero it).
+void SetSource(DupeRec* rec, std::string_view text) {
+  rec->Set(ByteField{DupeRec::Source.offset}, static_cast<uint8_t>(text.size()));
+  rec->Set(BytesField{DupeRec::Source.offset + 1, DupeRec::Source.capacity}, text);
+}
+
 // The fields both kinds of reply take from the header.
 DupeRec FromHeader(const MsgHeaderRec& header) {
   using H = MsgHeaderRec;
@@ -29,11 +36,13 @@ DupeRec FromHeader(const MsgHeaderRec& header) {
 
 DupeRec::DupeRec() : Record(kSize, std::string(kSize, '\xFF')) {}
 
-DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference) {
+DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference, int32_t written_at,
+                   std::string_view text_block) {
   DupeRec rec = FromHeader(header);
   rec.Set(DupeRec::AreaKey, conference);
-  rec.Set(DupeRec::BodyCrc, 0);
-  rec.Set(DupeRec::Source, "QWK");
+  rec.Set(DupeRec::BodyCrc, AsLong(TextBlockCrc(text_block)));
+  rec.Set(DupeRec::PostedAt, written_at);
+  SetSource(&rec, "QWK");
   return rec;
 }
 
@@ -42,7 +51,7 @@ DupeRec BlueWaveDupeRec(const MsgHeaderRec& header, std::string_view area_tag,
   DupeRec rec = FromHeader(header);
   rec.Set(DupeRec::AreaKey, AsLong(TextHash(area_tag)));
   rec.Set(DupeRec::BodyCrc, AsLong(TextBlockCrc(text_block)));
-  rec.Set(DupeRec::Source, "");
+  SetSource(&rec, "");
   return rec;
 }
 

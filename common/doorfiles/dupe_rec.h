@@ -7,7 +7,14 @@
 // their first 32 bytes (FromHash to DestAddress) are equal; Source is not
 // compared. The names and the area tag go in as text hashes (crc32.h), of
 // which only 256 values exist: names that differ but share a hash count as
-// equal when everything else agrees.
+// equal when everything else agrees. The text goes in as the CRC of its
+// stored lines, so replies that differ in their text differ.
+//
+// The two kinds differ in what makes them the same reply again:
+//   - Blue Wave: PostedAt is the header's, the moment of the toss.
+//   - QWK: PostedAt is the moment the reader wrote the reply (its header's
+//     Date and Time), so the same packet uploaded again in a later visit is
+//     known; the posted header keeps the moment of the toss.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +37,8 @@ struct DupeRec : Record {
   // Blue Wave: text hash of the upload record's area tag. QWK: the conference
   // (base number) the reply is addressed to, zero-extended; 0 for e-mail.
   static constexpr LongField AreaKey{12};
-  static constexpr LongField BodyCrc{16};      // Blue Wave: TextBlockCrc of the text; QWK: 0
-  static constexpr LongField PostedAt{20};     // the header's PostedAt
+  static constexpr LongField BodyCrc{16};      // TextBlockCrc of the reply's stored lines
+  static constexpr LongField PostedAt{20};     // Blue Wave: the header's; QWK: when written
   static constexpr WordField DestAddress{24};  // 4 words: recipient's zone net node point
   static constexpr StrField Source{32, 12};    // "QWK", or empty for Blue Wave
 
@@ -45,8 +52,11 @@ struct DupeRec : Record {
 };
 
 // The fingerprint of a QWK reply posted with `header` into the base whose
-// number is `conference` (0 for e-mail).
-DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference);
+// number is `conference` (0 for e-mail), written by the reader at
+// `written_at` (seconds since 1970), whose text is `text_block` (stored
+// lines: each line's length byte and characters).
+DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference, int32_t written_at,
+                   std::string_view text_block);
 
 // The fingerprint of a Blue Wave reply posted with `header`, named in the
 // upload record with `area_tag`, whose loaded text is `text_block` (stored

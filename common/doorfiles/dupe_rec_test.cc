@@ -46,19 +46,34 @@ TEST(DupeRecTest, RecordsOfBothKindsHoldTheirExactBytes) {
   EXPECT_EQ(Hex(BlueWaveDupeRec(Header(), "GENERAL", "\x05Hello\x05world").view()),
             Unspaced("F9F9F9F9 B7B7B7B7 DDDDDDDD A1A1A1A1 BBF5B9AB 80436D38 0200 FA00 0A00 0300 "
                      "00 FFFFFFFFFFFFFFFFFFFFFFFF"));
-  EXPECT_EQ(Hex(QwkDupeRec(Header(), 7).view()),
-            Unspaced("F9F9F9F9 B7B7B7B7 DDDDDDDD 07000000 00000000 80436D38 0200 FA00 0A00 0300 "
+  // QWK: PostedAt is when the reader wrote the reply (2001-03-05 12:00,
+  // 3AA37FC0h), not the header's.
+  EXPECT_EQ(Hex(QwkDupeRec(Header(), 7, 983793600, "\x05Hello\x05world").view()),
+            Unspaced("F9F9F9F9 B7B7B7B7 DDDDDDDD 07000000 BBF5B9AB C07FA33A 0200 FA00 0A00 0300 "
                      "03 51574B FFFFFFFFFFFFFFFFFF"));
 }
 
+DupeRec Qwk(const MsgHeaderRec& header, std::string_view text = "\x02Hi", int32_t written = 7) {
+  return QwkDupeRec(header, 7, written, text);
+}
+
 TEST(DupeRecTest, KindsDifferWhileNamesSharingAHashAreEqual) {
-  // A QWK and a Blue Wave reply with the same header differ in AreaKey and
-  // BodyCrc.
-  EXPECT_NE(BlueWaveDupeRec(Header(), "GENERAL", "").Key(), QwkDupeRec(Header(), 7).Key());
+  // A QWK and a Blue Wave reply with the same header and text differ in
+  // AreaKey.
+  EXPECT_NE(BlueWaveDupeRec(Header(), "GENERAL", "\x02Hi").Key(), Qwk(Header()).Key());
 
   // "User 182" shares the low hash byte with "John Smith": equal fingerprints.
-  EXPECT_EQ(QwkDupeRec(Header("User 182"), 7).Key(), QwkDupeRec(Header(), 7).Key());
-  EXPECT_NE(QwkDupeRec(Header("User 183"), 7).Key(), QwkDupeRec(Header(), 7).Key());
+  EXPECT_EQ(Qwk(Header("User 182")).Key(), Qwk(Header()).Key());
+  EXPECT_NE(Qwk(Header("User 183")).Key(), Qwk(Header()).Key());
+}
+
+TEST(DupeRecTest, QwkRepliesDifferByTextAndTimeWrittenButNotByTossTime) {
+  EXPECT_NE(Qwk(Header(), "\x02Hi").Key(), Qwk(Header(), "\x02Ho").Key());
+  EXPECT_NE(Qwk(Header(), "\x02Hi").Key(), Qwk(Header(), "\x01H\x01i").Key());
+  EXPECT_NE(Qwk(Header(), "\x02Hi", 60).Key(), Qwk(Header(), "\x02Hi", 120).Key());
+  MsgHeaderRec later = Header();
+  later.Set(H::PostedAt, 946684800 + 86400);
+  EXPECT_EQ(Qwk(later).Key(), Qwk(Header()).Key());
 }
 
 }  // namespace

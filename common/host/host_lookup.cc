@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/host/host_user_rec.h"
 #include "common/host/user_index_rec.h"
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
@@ -19,6 +20,17 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
+// The records of USERS.DAT, record 0 included (it is no user).
+uint64_t UserRecordCount(const platform::DriveMap& drives, const HostConfigRec& config) {
+  RecordFile users(HostUserRec::kSize);
+  CheckDos(users.Open(drives, config.Get(HostConfigRec::DataPath) + "USERS.DAT",
+                      platform::OpenMode::kRead));
+  uint64_t count = 0;
+  CheckDos(users.Count(&count));
+  CheckDos(users.Close());
+  return count;
+}
+
 }  // namespace
 
 int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& config,
@@ -34,8 +46,10 @@ int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& conf
     UserIndexRec entry;
     CheckDos(index.Read(n, &entry));
     if (entry.Get(UserIndexRec::Deleted) != 0) continue;
-    if (UpperAscii(entry.Get(UserIndexRec::Name)) == wanted) {
-      found = entry.Get(UserIndexRec::UserNumber);
+    if (UpperAscii(entry.Get(UserIndexRec::Name)) != wanted) continue;
+    const int number = entry.Get(UserIndexRec::UserNumber);
+    if (number >= 1 && static_cast<uint64_t>(number) < UserRecordCount(drives, config)) {
+      found = number;
     }
   }
   CheckDos(index.Close());

@@ -11,7 +11,10 @@ namespace ks {
 
 // The user number of the first entry of DataPath + "USERS.IDX" that is in use
 // and whose name equals `name`, both upper-cased, blanks included; -1 when
-// none does. A failure to open or read the index raises DosFailure.
+// none does. An entry whose number names no user record of DataPath +
+// "USERS.DAT" (below 1, or past its end: the index is stale after users were
+// deleted) is no user, so nothing is ever addressed to a record that is not
+// there. A failure to open or read either file raises DosFailure.
 int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& config,
                      std::string_view name);
 

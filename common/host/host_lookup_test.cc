@@ -30,6 +30,13 @@ TEST(HostLookup, UserByNameSkipsDeletedEntriesAndComparesExactly) {
   auto& index = bbs.user_index();
   index.insert(index.begin(), Entry("MARY SMITH", 9, 1));
   index.insert(index.begin(), Entry("JOHNNY PUBLIC", 8, 0xFF));
+  // Entries naming records USERS.DAT does not hold (it has 0 to 3): a stale
+  // index after users were deleted. A live entry of the name after them
+  // still counts.
+  index.insert(index.begin(), Entry("SAM SYSOP", 4, 0));
+  index.push_back(Entry("LONG GONE", 4, 0));
+  index.push_back(Entry("NEGATIVE", -3, 0));
+  index.push_back(Entry("RECORD ZERO", 0, 0));
   bbs.WriteAll();
   // A partial record at the end of the index is not an entry.
   std::ofstream(bbs.NativeDir("data") + "USERS.IDX", std::ios::app) << "\x07NOBODY";
@@ -38,10 +45,20 @@ TEST(HostLookup, UserByNameSkipsDeletedEntriesAndComparesExactly) {
     const char* name;
     int user;
   } cases[] = {
-      {"SYSOP", 1},         {"sysop", 1},      {"Sam Sysop", 1},
-      {"SYSOP ", -1},       {" SYSOP", -1},    {"john q public", 2},
-      {"Johnny Public", 2}, {"Mary Smith", 3}, {"Gone Away", -1},
-      {"NOBODY", -1},       {"", -1},
+      {"SYSOP", 1},
+      {"sysop", 1},
+      {"Sam Sysop", 1},
+      {"SYSOP ", -1},
+      {" SYSOP", -1},
+      {"john q public", 2},
+      {"Johnny Public", 2},
+      {"Mary Smith", 3},
+      {"Gone Away", -1},
+      {"NOBODY", -1},
+      {"", -1},
+      {"Long Gone", -1},
+      {"NEGATIVE", -1},
+      {"Record Zero", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LookupUserByName(bbs.Drives(), bbs.config(), c.name), c.user) << '"' << c.name << '"';

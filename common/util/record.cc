@@ -5,14 +5,11 @@
 
 namespace ks {
 
-uint16_t DecodeWord(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t DecodeWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t DecodeLong(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void EncodeWord(uint8_t* p, uint16_t value) {
@@ -29,9 +26,7 @@ void EncodeLong(uint8_t* p, uint32_t value) {
 
 Record::Record(size_t size) : bytes_(size, 0) {}
 
-Record::Record(size_t size, std::string_view bytes) : bytes_(size, 0) {
-  Assign(bytes);
-}
+Record::Record(size_t size, std::string_view bytes) : bytes_(size, 0) { Assign(bytes); }
 
 std::string_view Record::view() const {
   return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
@@ -48,13 +43,10 @@ bool Record::Fits(size_t offset, size_t length) const {
   return offset <= size() && length <= size() - offset;
 }
 
-uint8_t Record::Get(ByteField f) const {
-  return Fits(f.offset, 1) ? bytes_[f.offset] : 0;
-}
+uint8_t Record::Get(ByteField f) const { return Fits(f.offset, 1) ? bytes_[f.offset] : 0; }
 
 int16_t Record::Get(IntField f) const {
-  return Fits(f.offset, 2) ? static_cast<int16_t>(DecodeWord(&bytes_[f.offset]))
-                           : 0;
+  return Fits(f.offset, 2) ? static_cast<int16_t>(DecodeWord(&bytes_[f.offset])) : 0;
 }
 
 uint16_t Record::Get(WordField f) const {
@@ -62,8 +54,7 @@ uint16_t Record::Get(WordField f) const {
 }
 
 int32_t Record::Get(LongField f) const {
-  return Fits(f.offset, 4) ? static_cast<int32_t>(DecodeLong(&bytes_[f.offset]))
-                           : 0;
+  return Fits(f.offset, 4) ? static_cast<int32_t>(DecodeLong(&bytes_[f.offset])) : 0;
 }
 
 std::string Record::Get(StrField f) const {
@@ -104,6 +95,8 @@ void Record::Set(StrField f, std::string_view text) {
   size_t length = std::min({text.size(), f.capacity, size_t{255}});
   bytes_[f.offset] = static_cast<uint8_t>(length);
   std::memcpy(&bytes_[f.offset + 1], text.data(), length);
+  std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(f.offset + 1 + length),
+            bytes_.begin() + static_cast<std::ptrdiff_t>(f.offset + 1 + f.capacity), 0);
 }
 
 void Record::Set(TextField f, std::string_view text) {

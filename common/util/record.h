@@ -8,8 +8,10 @@
 //
 // Strings are length-prefixed: a string of N is one length byte and N
 // character bytes. A length byte larger than N is clamped to N when read; a
-// text written into the field is cut to N characters. A field that would lie
-// outside the record reads as zero or empty and is not written.
+// text written into the field is cut to N characters, and the bytes of the
+// field behind it become zero, so no part of an earlier, longer text stays
+// behind the new one. A field that would lie outside the record reads as zero
+// or empty and is not written.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +81,7 @@ class Record {
   void Set(IntField f, int16_t value);
   void Set(WordField f, uint16_t value);
   void Set(LongField f, int32_t value);
+  // The length byte, the text, and zero bytes to the end of the field.
   void Set(StrField f, std::string_view text);
   // Writes the length byte and the text as far as the record reaches.
   void Set(TextField f, std::string_view text);
@@ -97,14 +100,8 @@ class Record {
 constexpr StrField StrAt(StrField first, size_t stride, size_t index) {
   return {first.offset + stride * index, first.capacity};
 }
-constexpr IntField IntAt(IntField first, size_t index) {
-  return {first.offset + 2 * index};
-}
-constexpr WordField WordAt(WordField first, size_t index) {
-  return {first.offset + 2 * index};
-}
-constexpr ByteField ByteAt(ByteField first, size_t index) {
-  return {first.offset + index};
-}
+constexpr IntField IntAt(IntField first, size_t index) { return {first.offset + 2 * index}; }
+constexpr WordField WordAt(WordField first, size_t index) { return {first.offset + 2 * index}; }
+constexpr ByteField ByteAt(ByteField first, size_t index) { return {first.offset + index}; }
 
 }  // namespace ks

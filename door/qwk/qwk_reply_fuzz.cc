@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckText(reply.to);
     CheckText(reply.from);
     CheckText(reply.subject);
-    Require(!reply.number_field || *reply.number_field >= 1);
     size_t characters = 0;
     for (const std::string& line : reply.lines) {
       Require(line.size() <= 255);

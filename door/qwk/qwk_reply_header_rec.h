@@ -23,11 +23,16 @@ struct QwkReplyHeaderRec : Record {
 
   static constexpr ByteField Status{0};          // "*" or "+": the reader marked it private
   static constexpr BytesField NumberText{1, 7};  // replies: the conference in ASCII
+  static constexpr BytesField Date{8, 8};        // written: MM-DD-YY
+  static constexpr BytesField Time{16, 5};       // written: HH:MM
   static constexpr BytesField To{21, 25};        // recipient
   static constexpr BytesField From{46, 25};      // sender as typed
   static constexpr BytesField Subject{71, 25};
   static constexpr BytesField BlockCountText{116, 6};  // blocks of the reply, header included
   static constexpr WordField Conference{123};          // 0 = e-mail, else a BaseNumber
+  // What old readers leave in Conference: two blanks. The conference is
+  // then the one NumberText holds.
+  static constexpr uint16_t kBlankConference = 0x2020;
 };
 
 }  // namespace ks

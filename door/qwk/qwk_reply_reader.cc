@@ -130,9 +130,11 @@ QwkReadResult QwkReplyReader::Next(QwkReply* reply) {
   reply->to = QwkFieldText(header.Get(QwkReplyHeaderRec::To));
   reply->from = QwkFieldText(header.Get(QwkReplyHeaderRec::From));
   reply->subject = QwkFieldText(header.Get(QwkReplyHeaderRec::Subject));
+  reply->date = header.Get(QwkReplyHeaderRec::Date);
+  reply->time = header.Get(QwkReplyHeaderRec::Time);
   reply->conference = header.Get(QwkReplyHeaderRec::Conference);
   std::optional<uint32_t> number = DecimalField(header.Get(QwkReplyHeaderRec::NumberText), 65535);
-  if (number && *number >= 1) reply->number_field = static_cast<uint16_t>(*number);
+  if (number) reply->number_field = static_cast<uint16_t>(*number);
 
   LineSplitter splitter;
   const uint64_t text_end = (next_block_ + *count) * kQwkBlockSize;

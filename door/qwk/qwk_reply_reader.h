@@ -46,10 +46,12 @@ struct QwkReply {
   std::string to;            // recipient, as typed
   std::string from;          // sender, as typed
   std::string subject;
+  std::string date;         // the Date field as it stands (MM-DD-YY when well formed)
+  std::string time;         // the Time field as it stands (HH:MM)
   uint16_t conference = 0;  // the header's 16-bit conference: 0 = e-mail
-  // The conference as the ASCII number field gives it, when that field
-  // holds a number from 1 to 65535; readers that leave the 16-bit field 0
-  // write the conference here.
+  // The ASCII number field, when it holds a number from 0 to 65535. Old
+  // readers that leave the 16-bit field blank write the conference here;
+  // others put a message number here.
   std::optional<uint16_t> number_field;
   std::vector<std::string> lines;  // the text, each at most 255 characters
 

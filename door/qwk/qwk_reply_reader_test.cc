@@ -56,7 +56,7 @@ TEST(QwkReplyReaderTest, ReadsEachReplyWithItsFieldsAndSkipsItsTextBlocks) {
   EXPECT_EQ(a.from, "JOHNNY PUBLIC");
   EXPECT_EQ(a.subject, "RE: HELLO WORLD");
   EXPECT_EQ(a.conference, 0);
-  EXPECT_FALSE(a.number_field);  // "0" is no base number
+  EXPECT_EQ(a.number_field, 0);
   EXPECT_EQ(a.lines, (Lines{std::string(200, 'a'), "", std::string(100, 'b')}));
 
   const QwkReply& b = all.replies[1];
@@ -102,7 +102,7 @@ TEST(QwkReplyReaderTest, NumberFieldIsABaseNumberOnlyWhenItIsOneTo65535) {
       {"0000007", 7},
       {"65535", 65535},
       {"65536", std::nullopt},
-      {"0", std::nullopt},
+      {"0", 0},
       {"", std::nullopt},
       {"-3", std::nullopt},
       {"1 2", std::nullopt},

@@ -17,6 +17,8 @@ struct TestReply {
   char status = ' ';
   // The ASCII number field; unset: the conference in decimal.
   std::optional<std::string> number_text;
+  std::string date;  // MM-DD-YY; empty: blanks
+  std::string time;  // HH:MM; empty: blanks
   std::string to = "ALL";
   std::string from = "JOHNNY PUBLIC";
   std::string subject = "HELLO";
@@ -53,6 +55,8 @@ inline std::string ReplyBlocks(const TestReply& reply) {
   header.Set(R::Status, static_cast<uint8_t>(reply.status));
   header.Set(R::NumberText,
              Padded(reply.number_text.value_or(std::to_string(reply.conference)), 7));
+  header.Set(R::Date, Padded(reply.date, 8));
+  header.Set(R::Time, Padded(reply.time, 5));
   header.Set(R::To, Padded(reply.to, 25));
   header.Set(R::From, Padded(reply.from, 25));
   header.Set(R::Subject, Padded(reply.subject, 25));

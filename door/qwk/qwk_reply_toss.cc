@@ -9,13 +9,16 @@
 #include "common/host/host_update.h"
 #include "common/host/msg_append.h"
 #include "common/host/msg_base_list.h"
+#include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
 #include "common/platform/file.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
 #include "common/util/text.h"
+#include "door/qwk/qwk_reply_date.h"
 #include "door/qwk/qwk_reply_reader.h"
 #include "door/qwk/qwk_reply_sender.h"
+#include "door/terminal/program_end.h"
 
 namespace ks {
 
@@ -23,6 +26,11 @@ namespace {
 
 constexpr char kPostLog = '+';
 constexpr char kErrorLog = '!';
+constexpr char kCallerLog = '?';
+
+// Refusals of one packet that are followed by a second's pause; later ones
+// are shown without it, so a packet of refusals cannot hold the node.
+constexpr int kPausedRefusals = 5;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -36,6 +44,13 @@ class QwkToss {
   void Run(QwkReplyReader& reader);
 
  private:
+  // Tosses the replies; false when the caller's time ran out before the
+  // end of the packet.
+  bool TossAll(QwkReplyReader& reader);
+  // The counts of what was posted into the host's files, once.
+  void BookCounts();
+  // The second's pause after a refusal, for the first kPausedRefusals.
+  void PauseAfterRefusal();
   void ShowBanner();
   void Handle(const QwkReply& reply);
   void PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base);
@@ -57,27 +72,65 @@ class QwkToss {
   Terminal& terminal_;
   DupeDatabase dupes_;
   PostedCounts counts_;
+  bool booked_ = false;
+  int paused_refusals_ = 0;
 };
 
 void QwkToss::Run(QwkReplyReader& reader) {
   terminal_.SuspendIdle();
-  ShowBanner();
+  bool in_time = true;
+  try {
+    ShowBanner();
+    in_time = TossAll(reader);
+    dupes_.Close();
+    terminal_.WriteText("\r\n");
+  } catch (const ProgramEnd&) {
+    // The visit ends in the middle of the toss (a lost carrier): what was
+    // posted stays posted and is counted before the door ends.
+    BookCounts();
+    throw;
+  }
+  BookCounts();
+  if (!in_time) terminal_.TimeLimitEnd();
+  terminal_.ResumeIdle();
+  if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
+
+bool QwkToss::TossAll(QwkReplyReader& reader) {
   QwkReply reply;
+  bool first = true;
   for (QwkReadResult result = reader.Next(&reply); result != QwkReadResult::kEnd;
        result = reader.Next(&reply)) {
     if (result != QwkReadResult::kReply) {
       StopAt(result, reply);
-      break;
+      return true;
     }
+    // Between replies: a lost carrier ends the visit here; at the time
+    // limit the reply before was the last.
+    if (!first && !terminal_.KeepTimeAndCarrier()) {
+      session_.Log(kCallerLog,
+                   " Time limit reached; the rest of the QWK reply packet (from block " +
+                       NumberText(static_cast<int32_t>(reply.block)) + ") is not tossed");
+      return false;
+    }
+    first = false;
     Handle(reply);
   }
-  dupes_.Close();
-  terminal_.WriteText("\r\n");
+  return true;
+}
+
+void QwkToss::BookCounts() {
+  if (booked_) return;
+  booked_ = true;
   BumpUserCounters(session_.drives, session_.setup, session_.state.UserNumber, counts_,
                    &session_.host_config, &session_.host_user);
   if (counts_.posts + counts_.emails > 0) session_.state.MessagesPosted = true;
-  terminal_.ResumeIdle();
-  if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
+
+void QwkToss::PauseAfterRefusal() {
+  if (paused_refusals_ >= kPausedRefusals) return;
+  ++paused_refusals_;
+  DelayMs(session_.clock, 1000);
 }
 
 void QwkToss::ShowBanner() {
@@ -107,15 +160,18 @@ void QwkToss::StopAt(QwkReadResult result, const QwkReply& reply) {
 }
 
 void QwkToss::Handle(const QwkReply& reply) {
+  uint16_t conference = reply.conference;
+  if (conference == QwkReplyHeaderRec::kBlankConference) {
+    if (!reply.number_field) {
+      session_.Log(kPostLog, " Reply without a conference number passed over");
+      ShowUnknownBase();
+      return;
+    }
+    conference = *reply.number_field;
+  }
   MsgBaseRec base;
   std::optional<uint64_t> r;
-  uint16_t conference = reply.conference;
-  if (conference != 0) {
-    r = FindBaseByNumber(session_.message_bases, conference, &base);
-  } else if (reply.number_field) {
-    r = FindBaseByNumber(session_.message_bases, *reply.number_field, &base);
-    if (r) conference = *reply.number_field;
-  }
+  if (conference != 0) r = FindBaseByNumber(session_.message_bases, conference, &base);
 
   if (conference == 0) {
     if (MaySendEmail()) {
@@ -151,7 +207,7 @@ bool QwkToss::MaySendEmail() {
 
 void QwkToss::ShowUnknownBase() {
   terminal_.WritePiped("|12Unknown message base.\r\n");
-  DelayMs(session_.clock, 1000);
+  PauseAfterRefusal();
 }
 
 bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header) {
@@ -164,7 +220,12 @@ bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec*
   const SecondsAndWeekday now = NowSecondsAndWeekday(session_.clock);
   header->Set(H::PostedAt, now.seconds);
   header->Set(H::WeekDay, static_cast<uint8_t>(now.weekday));
-  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference))) {
+  // Without a readable date of its own the reply is known again only
+  // within the second of its toss.
+  const int32_t written_at = QwkReplyWrittenAt(reply.date, reply.time).value_or(now.seconds);
+  std::string text_block;
+  for (const std::string& line : reply.lines) AppendStoredLine(&text_block, line);
+  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference, written_at, text_block))) {
     terminal_.WritePiped("|12Skipping duplicate message.\r\n");
     session_.Log(kPostLog, " Skipped duplicate message");
     return false;
@@ -186,10 +247,11 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
   const MsgHost host{session_.drives, session_.host_config, session_.setup};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
+  // Counted at once: the row shown next may find the carrier gone.
+  ++counts_.posts;
   const std::string stem = base.Get(MsgBaseRec::FileStem);
   LogPosted(posted, stem);
   ShowRow(stem, posted.header);
-  ++counts_.posts;
 }
 
 void QwkToss::PostEmail(const QwkReply& reply) {
@@ -203,7 +265,7 @@ void QwkToss::PostEmail(const QwkReply& reply) {
     terminal_.WritePiped("|12");
     WritePacketText("Unable to find user " + Quoted(to) + "!\r\n");
     session_.Log(kPostLog, " Unable to find user " + Quoted(to) + "!");
-    DelayMs(session_.clock, 1000);
+    PauseAfterRefusal();
     return;
   }
   const auto user_number = static_cast<uint16_t>(user);
@@ -211,11 +273,12 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   if (!Complete(reply, 0, &header)) return;
   const MsgHost host{session_.drives, session_.host_config, session_.setup};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
-  LogPosted(posted, "EMAIL");
-  ShowRow("EMAIL", posted.header);
+  // Booked at once: the row shown next may find the carrier gone.
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
   ++counts_.emails;
   if (user_number == 1) ++counts_.feedback;
+  LogPosted(posted, "EMAIL");
+  ShowRow("EMAIL", posted.header);
 }
 
 void QwkToss::LogPosted(const PostedMessage& posted, std::string_view stem) {
@@ -291,7 +354,16 @@ void TossQwkReplies(Session& session) {
   CheckDos(error);
   ReplyFileSource source(file);
   QwkReplyReader reader(source);
-  if (reader.HasReplies()) QwkToss(session).Run(reader);
+  if (!reader.HasReplies()) {
+    // A broken packet, or one that held nothing: the caller is told that
+    // no mail of his arrived. No counter is touched.
+    terminal.ResumeIdle();
+    const std::string msg_name = session.host_config.Get(HostConfigRec::QwkPacketName) + ".MSG";
+    ShowAndLog(session, kNoRepliesText, kErrorLog,
+               " QWK reply file " + msg_name + " holds no replies; nothing tossed");
+    return;
+  }
+  QwkToss(session).Run(reader);
   terminal.ResumeIdle();
 }
 

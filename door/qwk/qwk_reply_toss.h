@@ -3,9 +3,10 @@
 //
 // The file is read by QwkReplyReader (qwk_reply_reader.h); every reply is
 // then posted, refused or passed over, with one line on the screen each:
-//   - Conference 0 is e-mail to the user the index names for To. A header
-//     whose 16-bit conference is 0 while its ASCII number field names an
-//     existing base goes to that base (readers that fill only that field).
+//   - The 16-bit conference names the target; 0 is e-mail to the user the
+//     index names for To. Only when it holds two blanks (20h 20h, old
+//     readers) is the conference the one of the ASCII number field, where
+//     other readers put a message number.
 //   - A base post needs the base's ReadCondition and PostCondition and
 //     restriction P clear; e-mail needs EmailPostCondition of RENEGADE.DAT
 //     and restriction E clear. A refused reply is shown as an unknown base
@@ -19,16 +20,28 @@
 //   - A header whose block count is bad or runs past the end of the file
 //     ends the toss there, with a message and a log line (kind "!"); what
 //     was posted stays posted and is counted.
+//   - A refusal (an unknown base or one the caller may not post to, an
+//     unknown e-mail recipient) is followed by a second's pause, but only
+//     the first five of a packet are; later ones are shown without it.
+//   - Between replies the toss counts the caller's time and watches the
+//     carrier. A lost carrier ends the visit as anywhere else. At the time
+//     limit the reply before is the last: a log line (kind "?") says where
+//     the toss stopped, and the door ends as the time limit ends it.
+//     Either way, and whenever else the visit ends during the toss, what
+//     was posted stays posted and is counted (below) first.
 //   - Names and subjects from the packet are shown as plain text: a "|" in
 //     them is never taken for a colour code.
 // At the end the posts, e-mails and feedback (e-mails to user 1) go to
 // USERS.DAT, HISTORY.DAT and RENEGADE.DAT (BumpUserCounters), and
-// MessagesPosted is set when anything was posted. A file with no reply
-// block tosses nothing and touches no counter. A packet without the .MSG
-// file, or one that is no regular file (a link is never followed), is the
-// caller's mistake: shown and logged (kind "!"). Any other failure to read
-// it, and failures on the host's files, are unrecoverable (DosFailure). The
-// file is read block by block (qwk_reply_reader.h), never whole.
+// MessagesPosted is set when anything was posted. A file with no whole
+// reply block (one too short for its first block, a broken packet) tosses
+// nothing and touches no counter: kNoRepliesText is shown, and logged
+// (kind "!") as " QWK reply file <name>.MSG holds no replies; nothing
+// tossed". A packet without the .MSG file, or one that is no regular file (a
+// link is never followed), is the caller's mistake: shown and logged (kind
+// "!"). Any other failure to read it, and failures on the host's files, are
+// unrecoverable (DosFailure). The file is read block by block
+// (qwk_reply_reader.h), never whole.
 #pragma once
 
 #include <string>
@@ -51,6 +64,7 @@ void ProcessQwkReply(Session& session);
 // upload is automatic (/U).
 void TossQwkReplies(Session& session);
 
+inline constexpr std::string_view kNoRepliesText = "|12Your reply packet holds no replies.\r\n";
 inline constexpr std::string_view kQwkRepliesClosedText =
     "|12Your access level does not allow you to upload QWK replies.\r\n";
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
 #include "door/qwk/qwk_reply_test_packet.h"
+#include "door/qwk/qwk_toss_rig.h"
+#include "door/terminal/program_end.h"
+#include "door/session/session_end.h"
 #include "door/terminal/terminal_rig.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
@@ -29,98 +33,12 @@ using fixture::BbsFixture;
 using Lines = std::vector<std::string>;
 using qwktest::ReplyFile;
 using qwktest::TestReply;
+using qwktest::TossRig;
 using H = MsgHeaderRec;
 using P = MsgPartyRec;
 
 std::string ShownTo(const MsgHeaderRec& header) { return header.Get(H::InRecipient(P::ShownName)); }
 std::string ShownFrom(const MsgHeaderRec& header) { return header.Get(H::InSender(P::ShownName)); }
-
-// A BBS tree, its message bases and a local caller's session on fakes.
-class TossRig {
- public:
-  TossRig() : bbs_(dir_.path()) {}
-
-  // Writes the tree, the bases and the reply file, and tosses it.
-  void Toss(const std::string& reply_file) {
-    Start();
-    WriteReplyFile(reply_file);
-    TossQwkReplies(session_);
-  }
-
-  void Start() {
-    bbs_.WriteAll();
-    for (const MsgBaseRec& base : bases_) fixture::AddMessageBase(bbs_.NativeDir("data"), base);
-    std::filesystem::create_directories(bbs_.NativeDir("temp") + "1");
-    session_.drives = bbs_.Drives();
-    session_.setup = bbs_.setup();
-    session_.host_config = bbs_.config();
-    session_.host_user = bbs_.user(BbsFixture::kCaller);
-    session_.state.UserNumber = BbsFixture::kCaller;
-    session_.state.NodeNumber = 1;
-    session_.state.NodeWorkDir = bbs_.RecordDir("temp") + "1/";
-    session_.state.AutoUpload = true;
-    CheckDos(OpenMessageBases(session_.drives, session_.host_config, &session_.message_bases));
-    session_.screen.SetView(&view_);
-    session_.terminal = std::make_unique<Terminal>(session_.screen, clock_, &keyboard_);
-    session_.terminal->state().SecondsLeft = 3600;
-    session_.terminal->OpenLine(nullptr, 0);
-    LogVisit visit;
-    visit.node_number = 1;
-    session_.log.OpenLog(visit);
-  }
-
-  void WriteReplyFile(const std::string& bytes) {
-    CheckDos(platform::WriteWholeFile(platform::DriveMap(),
-                                      bbs_.NativeDir("temp") + "1/KOVABBS.MSG", bytes));
-  }
-
-  std::vector<fixture::StoredMessage> Stored(std::string_view stem) {
-    return fixture::ReadMessages(bbs_.NativeDir("msgs"), stem);
-  }
-  template <typename Rec>
-  Rec DiskRecord(const std::string& path, uint64_t n) {
-    RecordFile file(Rec::kSize);
-    CheckDos(file.OpenNative(path, platform::OpenMode::kRead));
-    Rec record;
-    CheckDos(file.Read(n, &record));
-    return record;
-  }
-  HostUserRec DiskUser(uint16_t n) {
-    return DiskRecord<HostUserRec>(bbs_.NativeDir("data") + "USERS.DAT", n);
-  }
-  HistoryRec Today() {
-    return DiskRecord<HistoryRec>(bbs_.NativeDir("data") + "HISTORY.DAT",
-                                  bbs_.history().size() - 1);
-  }
-  int32_t PostCounter() {
-    return DiskRecord<HostConfigRec>(bbs_.NativeDir("bbs") + "RENEGADE.DAT", 0)
-        .Get(HostConfigRec::PostCounter);
-  }
-  MsgBaseRec DiskBase(uint64_t r) {
-    return DiskRecord<MsgBaseRec>(bbs_.NativeDir("data") + "MBASES.DAT", r);
-  }
-  std::string LogText() {
-    std::string text;
-    CheckDos(platform::ReadWholeFile(session_.drives, session_.log.TempLogName(1), &text));
-    return text;
-  }
-  const std::string& Screen() const { return view_.text(); }
-  static size_t Count(std::string_view text, std::string_view part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-      ++n;
-    return n;
-  }
-
-  fixture::TempDir dir_;
-  BbsFixture bbs_;
-  std::vector<MsgBaseRec> bases_ = {fixture::LocalBase("GENERAL", 1, "General"),
-                                    fixture::NetworkedBase("FIDONET", 2, "Fidonet Chat")};
-  fixture::FakeClock clock_;
-  fixture::FakeKeyboard keyboard_{&clock_};
-  fixture::TranscriptView view_;
-  Session session_{clock_};
-};
 
 class QwkTossTest : public ::testing::Test, protected TossRig {};
 
@@ -253,6 +171,31 @@ TEST_F(QwkTossTest, FromIsUsedOnlyWhereTheBaseAllowsAnyName) {
   EXPECT_EQ(Stored("FIDONET")[0].header.Get(H::InSender(P::AnonMark)), 0);
 }
 
+TEST_F(QwkTossTest, TypedNameLeavesNothingOfTheCallersNameBehindIt) {
+  // The caller's own name is set first and the typed one over it: the
+  // stored field must hold the short name and zero bytes only.
+  bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
+  bbs_.setup().Set(SetupRec::EmailAnyNameAcs, "s50");
+  TestReply post;
+  post.from = "AL";
+  TestReply email = post;
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  Toss(ReplyFile({post, email}));
+
+  const StrField shown = H::InSender(P::ShownName);
+  const std::string expected =
+      "\x02"
+      "Al" +
+      std::string(shown.capacity - 2, '\0');
+  for (const char* stem : {"GENERAL", "EMAIL"}) {
+    SCOPED_TRACE(stem);
+    auto stored = Stored(stem);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].header.view().substr(shown.offset, shown.capacity + 1), expected);
+  }
+}
+
 TEST_F(QwkTossTest, EmailSenderDoesNotFollowTheBaseReadBefore) {
   // The base read last lets any name be shown, and shows real names.
   bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
@@ -351,6 +294,8 @@ TEST_F(QwkTossTest, RepliesTheCallerMayNotPostAreRefusedAsUnknownBases) {
 
 TEST_F(QwkTossTest, TheSameReplyTwiceInOnePacketIsSkippedTheSecondTime) {
   TestReply reply;
+  reply.date = "03-05-01";
+  reply.time = "11:58";
   TestReply other = reply;
   other.subject = "ANOTHER";
   Toss(ReplyFile({reply, other, reply}));
@@ -364,8 +309,71 @@ TEST_F(QwkTossTest, TheSameReplyTwiceInOnePacketIsSkippedTheSecondTime) {
   ASSERT_EQ(dupes.size(), 2 * DupeRec::kSize);
   EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::AreaKey), 1);
   EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::Source), "QWK");
+  EXPECT_EQ(DupeRec(dupes.substr(0, DupeRec::kSize)).Get(DupeRec::PostedAt), 983793480);
   EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
             bbs_.user(BbsFixture::kCaller).Get(HostUserRec::PostCount) + 2);
+}
+
+TEST_F(QwkTossTest, DifferentRepliesInOneThreadAreAllPosted) {
+  std::vector<TestReply> replies;
+  for (const char* text : {"Count me in.", "Make it noon.", "I will bring dessert."}) {
+    TestReply reply;
+    reply.date = "03-05-01";
+    reply.time = "11:58";
+    reply.to = "JANE ROE";
+    reply.subject = "RE: LUNCH";
+    reply.lines = {text};
+    replies.push_back(reply);
+  }
+  // The same three to e-mail, written without a date.
+  for (TestReply reply : std::vector<TestReply>(replies)) {
+    reply.conference = 0;
+    reply.to = "MARY SMITH";
+    reply.date = reply.time = "";
+    replies.push_back(reply);
+  }
+  Toss(ReplyFile(replies));
+
+  ASSERT_EQ(Stored("GENERAL").size(), 3u);
+  EXPECT_EQ(Stored("GENERAL")[2].lines.front(), "I will bring dessert.");
+  ASSERT_EQ(Stored("EMAIL").size(), 3u);
+  EXPECT_EQ(Count(Screen(), "Skipping duplicate message."), 0u);
+}
+
+TEST_F(QwkTossTest, PacketUploadedAgainInALaterVisitPostsNothing) {
+  TestReply post;
+  post.date = "03-05-01";
+  post.time = "11:58";
+  post.subject = "RE: LUNCH";
+  TestReply email = post;
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  TestReply undated = post;  // no date of its own: known only by its toss time
+  undated.date = undated.time = "";
+  undated.subject = "UNDATED";
+  const std::string packet = ReplyFile({post, email, undated});
+  Toss(packet);
+  ASSERT_EQ(Stored("GENERAL").size(), 2u);
+  ASSERT_EQ(Stored("EMAIL").size(), 1u);
+  const int32_t first_toss = Stored("GENERAL")[0].header.Get(H::PostedAt);
+
+  // The next day the caller uploads the same packet again, with a new
+  // visit's time.
+  clock_.Advance(86400 * 1000);
+  session_.terminal->KeepTimeAndCarrier();
+  session_.terminal->state().SecondsLeft = 3600;
+  WriteReplyFile(packet);
+  TossQwkReplies(session_);
+
+  auto posts = Stored("GENERAL");
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0].header.Get(H::PostedAt), first_toss);  // the toss time, not the written one
+  EXPECT_EQ(posts[2].header.Get(H::Subject), "Undated");
+  EXPECT_EQ(posts[2].header.Get(H::PostedAt), first_toss + 86400);
+  EXPECT_EQ(Stored("EMAIL").size(), 1u);
+  EXPECT_EQ(Count(Screen(), "Skipping duplicate message."), 2u);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+            bbs_.user(BbsFixture::kCaller).Get(HostUserRec::PostCount) + 3);
 }
 
 TEST_F(QwkTossTest, PrivateMarkIsKeptOnlyWherePrivateMessagesAreAllowed) {
@@ -394,16 +402,19 @@ TEST_F(QwkTossTest, PrivateMarkIsKeptOnlyWherePrivateMessagesAreAllowed) {
   EXPECT_EQ(Stored("GENERAL")[0].header.Get(H::StatusBits), 0);
 }
 
-TEST_F(QwkTossTest, ConferenceComesFromTheWordAndTheAsciiFieldOnlyWhenTheWordIsZero) {
+TEST_F(QwkTossTest, ConferenceIsTheWordUnlessTheWordIsBlank) {
+  constexpr uint16_t kBlank = 0x2020;  // two blanks, as old readers leave it
   struct {
     uint16_t word;
     const char* ascii;
     const char* subject;
   } cases[] = {
-      {2, "1", "WORD WINS"},      // both filled: the word
-      {0, "1", "ASCII FIELD"},    // the word left 0: the base the field names
-      {0, "7", "NO BASE SEVEN"},  // no such base: e-mail
-      {0, "0", "PLAIN EMAIL"},
+      {2, "1", "WORD WINS"},            // both filled: the word
+      {0, "1", "EMAIL WITH A NUMBER"},  // the field may hold a message number
+      {kBlank, "1", "BLANK WORD"},      // the base the field names
+      {kBlank, "0", "BLANK WORD EMAIL"},
+      {kBlank, "7", "NO BASE SEVEN"},    // unknown base
+      {kBlank, "", "NO NUMBER AT ALL"},  // unknown base
   };
   std::vector<TestReply> replies;
   for (const auto& c : cases) {
@@ -416,14 +427,12 @@ TEST_F(QwkTossTest, ConferenceComesFromTheWordAndTheAsciiFieldOnlyWhenTheWordIsZ
   }
   Toss(ReplyFile(replies));
 
-  auto subjects = [&](std::string_view stem) {
-    Lines found;
-    for (const auto& message : Stored(stem)) found.push_back(message.header.Get(H::Subject));
-    return found;
-  };
-  EXPECT_EQ(subjects("FIDONET"), (Lines{"Word Wins"}));
-  EXPECT_EQ(subjects("GENERAL"), (Lines{"Ascii Field"}));
-  EXPECT_EQ(subjects("EMAIL"), (Lines{"No Base Seven", "Plain Email"}));
+  EXPECT_EQ(Subjects("FIDONET"), (Lines{"Word Wins"}));
+  EXPECT_EQ(Subjects("GENERAL"), (Lines{"Blank Word"}));
+  EXPECT_EQ(Subjects("EMAIL"), (Lines{"Email With A Number", "Blank Word Email"}));
+  EXPECT_EQ(Count(Screen(), "Unknown message base."), 2u);
+  EXPECT_NE(LogText().find(" Reply to unknown message base 7 passed over"), std::string::npos);
+  EXPECT_NE(LogText().find(" Reply without a conference number passed over"), std::string::npos);
 }
 
 TEST_F(QwkTossTest, BadHeaderEndsTheTossAndKeepsWhatWasPosted) {
@@ -461,28 +470,55 @@ TEST_F(QwkTossTest, LongLinesAreStoredWhole) {
 }
 
 TEST_F(QwkTossTest, UnknownRecipientIsShownLoggedAndNotPosted) {
+  // An index entry left behind by a deleted user: USERS.DAT ends at 3.
+  UserIndexRec stale;
+  stale.Set(UserIndexRec::Name, "STALE USER");
+  stale.Set(UserIndexRec::UserNumber, 9);
+  bbs_.user_index().push_back(stale);
   TestReply email;
   email.conference = 0;
   email.to = "NOBODY HERE";
   TestReply gone = email;
   gone.to = "GONE AWAY";  // listed in the index, but deleted
-  Toss(ReplyFile({email, gone}));
+  TestReply stale_reply = email;
+  stale_reply.to = "STALE USER";
+  TestReply post;  // the rest of the packet is still tossed
+  Toss(ReplyFile({email, gone, stale_reply, post}));
 
   EXPECT_TRUE(Stored("EMAIL").empty());
-  EXPECT_NE(Screen().find("Unable to find user \"Nobody Here\"!"), std::string::npos);
-  EXPECT_NE(Screen().find("Unable to find user \"Gone Away\"!"), std::string::npos);
-  EXPECT_NE(LogText().find("+ "), std::string::npos);
-  EXPECT_NE(LogText().find(" Unable to find user \"Nobody Here\"!"), std::string::npos);
-  EXPECT_FALSE(session_.state.MessagesPosted);
+  EXPECT_FALSE(std::filesystem::exists(bbs_.NativeDir("msgs") + "EMAIL.DAT"));
+  for (const char* name : {"Nobody Here", "Gone Away", "Stale User"}) {
+    const std::string text = std::string("Unable to find user \"") + name + "\"!";
+    EXPECT_NE(Screen().find(text), std::string::npos) << name;
+    EXPECT_NE(LogText().find("+ "), std::string::npos);
+    EXPECT_NE(LogText().find(" " + text), std::string::npos) << name;
+  }
+  EXPECT_EQ(Stored("GENERAL").size(), 1u);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::EmailCount),
+            bbs_.user(BbsFixture::kCaller).Get(HostUserRec::EmailCount));
 }
 
-TEST_F(QwkTossTest, FileWithOnlyTheReaderBlockTouchesNothing) {
-  Toss(qwktest::ReaderBlock());
-  EXPECT_EQ(Screen().find("Tossing"), std::string::npos);
-  EXPECT_EQ(DiskUser(BbsFixture::kCaller), bbs_.user(BbsFixture::kCaller));
-  EXPECT_EQ(Today(), bbs_.history().back());
-  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter));
-  EXPECT_FALSE(session_.state.MessagesPosted);
+TEST_F(QwkTossTest, FileWithoutAWholeReplyBlockIsToldAndTouchesNothing) {
+  const std::string files[] = {
+      "short",                                         // too short for its first block
+      "",                                              // empty
+      qwktest::ReaderBlock(),                          // the reader's block alone
+      qwktest::ReaderBlock() + std::string(127, ' '),  // and a part of a block
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.size());
+    TossRig rig;
+    rig.Toss(file);
+    EXPECT_EQ(rig.Screen().find("Tossing"), std::string::npos);
+    EXPECT_EQ(Count(rig.Screen(), "Your reply packet holds no replies."), 1u);
+    EXPECT_NE(rig.LogText().find("! "), std::string::npos);
+    EXPECT_NE(rig.LogText().find(" QWK reply file KOVABBS.MSG holds no replies; nothing tossed"),
+              std::string::npos);
+    EXPECT_EQ(rig.DiskUser(BbsFixture::kCaller), rig.bbs_.user(BbsFixture::kCaller));
+    EXPECT_EQ(rig.Today(), rig.bbs_.history().back());
+    EXPECT_EQ(rig.PostCounter(), rig.bbs_.config().Get(HostConfigRec::PostCounter));
+    EXPECT_FALSE(rig.session_.state.MessagesPosted);
+  }
 }
 
 TEST_F(QwkTossTest, PacketWithoutTheMsgFileIsToldAndLogged) {
@@ -540,6 +576,139 @@ TEST_F(QwkTossTest, CallerWithoutQwkAccessIsToldAndNothingIsTossed) {
   session_.setup.Set(SetupRec::QwkAcs, "s50");
   ProcessQwkReply(session_);
   EXPECT_EQ(Stored("GENERAL").size(), 1u);
+}
+
+// Refusals of all kinds, each with its own subject.
+std::vector<TestReply> Refusals(int unknown_bases, int unknown_users) {
+  std::vector<TestReply> replies;
+  for (int i = 0; i < unknown_bases; ++i) {
+    TestReply reply;
+    reply.conference = 99;
+    reply.subject = "LOST " + std::to_string(i);
+    replies.push_back(reply);
+  }
+  for (int i = 0; i < unknown_users; ++i) {
+    TestReply reply;
+    reply.conference = 0;
+    reply.to = "NOBODY " + std::to_string(i);
+    replies.push_back(reply);
+  }
+  return replies;
+}
+
+TEST_F(QwkTossTest, OnlyFiveRefusalsOfAPacketPauseAndEveryOneIsShownAndLogged) {
+  std::vector<TestReply> replies = Refusals(100, 100);
+  TestReply last;
+  last.subject = "AFTER THEM";
+  replies.push_back(last);
+  Toss(ReplyFile(replies));
+
+  EXPECT_EQ(clock_.slept_ms(), 5 * 1000);
+  EXPECT_EQ(Count(Screen(), "Unknown message base."), 100u);
+  EXPECT_EQ(Count(LogText(), " Reply to unknown message base 99 passed over"), 100u);
+  EXPECT_EQ(Count(Screen(), "Unable to find user \"Nobody "), 100u);
+  EXPECT_EQ(Count(LogText(), "+ "), 201u);  // the refusals and the post
+  EXPECT_NE(LogText().find(" Unable to find user \"Nobody 99\"!"), std::string::npos);
+  EXPECT_EQ(Subjects("GENERAL"), (Lines{"After Them"}));
+}
+
+TEST_F(QwkTossTest, AtTheTimeLimitTheTossEndsAfterTheReplyInHand) {
+  TestReply one, two, three;
+  one.subject = "ONE";
+  two.subject = "TWO";
+  three.subject = "THREE";
+  std::vector<TestReply> replies = {one, two};
+  for (const TestReply& refused : Refusals(4, 0)) replies.push_back(refused);
+  replies.push_back(three);
+  const HostUserRec before = bbs_.user(BbsFixture::kCaller);
+  Start();
+  // Three seconds: the third refusal's pause uses up the last of them.
+  session_.terminal->state().SecondsLeft = 3;
+  EXPECT_EQ(TossEndingVisit(ReplyFile(replies)), 0);
+
+  EXPECT_EQ(Subjects("GENERAL"), (Lines{"One", "Two"}));
+  EXPECT_EQ(Count(LogText(), " Reply to unknown message base 99"), 3u);
+  EXPECT_NE(
+      LogText().find(
+          " Time limit reached; the rest of the QWK reply packet (from block 11) is not tossed"),
+      std::string::npos);
+  EXPECT_NE(Screen().find("* Daily time limit has been exceeded!"), std::string::npos);
+  // The two posts are counted.
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+            before.Get(HostUserRec::PostCount) + 2);
+  EXPECT_EQ(PostCounter(), bbs_.config().Get(HostConfigRec::PostCounter) + 2);
+  EXPECT_TRUE(session_.state.MessagesPosted);
+}
+
+TEST_F(QwkTossTest, ALostCarrierEndsTheTossAndWhatWasPostedIsCounted) {
+  TestReply post, email, after;
+  post.subject = "POSTED";
+  email.conference = 0;
+  email.to = "MARY SMITH";
+  after.subject = "AFTER";
+  std::vector<TestReply> replies = {post, email};
+  for (const TestReply& refused : Refusals(3, 0)) replies.push_back(refused);
+  replies.push_back(after);
+  const std::string packet = ReplyFile(replies);
+
+  // How many bytes the whole toss shows the caller.
+  size_t all_bytes = 0;
+  {
+    TossRig rig;
+    rig.remote_ = true;
+    rig.Start();
+    rig.line_->ClearSent();
+    EXPECT_EQ(rig.TossEndingVisit(packet), std::nullopt);
+    all_bytes = rig.line_->sent().size();
+  }
+  const struct {
+    const char* when;
+    std::function<void(fixture::FakeLine&)> drop;
+    Lines posted;
+    int emails;
+  } cases[] = {
+      // In the second refusal's pause: noticed before the third.
+      {"between replies",
+       [](fixture::FakeLine& line) { line.DropCarrierAtMs(1500); },
+       {"Posted"},
+       1},
+      // In the middle of the e-mail's row, after it was posted.
+      {"while a row is shown",
+       [&](fixture::FakeLine& line) {
+         TossRig calibrate;
+         calibrate.remote_ = true;
+         calibrate.Start();
+         calibrate.line_->ClearSent();
+         calibrate.TossEndingVisit(ReplyFile({post, email}));
+         line.DropCarrierAfterBytes(calibrate.line_->sent().size() - 10);
+       },
+       {"Posted"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    TossRig rig;
+    rig.remote_ = true;
+    const HostUserRec before = rig.bbs_.user(BbsFixture::kCaller);
+    const int mary_mail = rig.bbs_.user(BbsFixture::kOtherUser).Get(HostUserRec::WaitingMail);
+    rig.Start();
+    rig.line_->ClearSent();
+    c.drop(*rig.line_);
+    EXPECT_EQ(rig.TossEndingVisit(packet), 0);
+
+    EXPECT_LT(rig.line_->sent().size(), all_bytes);
+    EXPECT_EQ(rig.Subjects("GENERAL"), c.posted);
+    EXPECT_EQ(rig.Stored("EMAIL").size(), static_cast<size_t>(c.emails));
+    EXPECT_NE(rig.LogText().find("? "), std::string::npos);
+    EXPECT_NE(rig.LogText().find(" Carrier lost!"), std::string::npos);
+    const HostUserRec after_toss = rig.DiskUser(BbsFixture::kCaller);
+    EXPECT_EQ(after_toss.Get(HostUserRec::PostCount), before.Get(HostUserRec::PostCount) + 1);
+    EXPECT_EQ(after_toss.Get(HostUserRec::EmailCount),
+              before.Get(HostUserRec::EmailCount) + c.emails);
+    EXPECT_EQ(rig.DiskUser(BbsFixture::kOtherUser).Get(HostUserRec::WaitingMail),
+              mary_mail + c.emails);
+    EXPECT_TRUE(rig.session_.state.MessagesPosted);
+  }
 }
 
 }  // namespace

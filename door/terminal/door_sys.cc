@@ -1,5 +1,6 @@
 #include "door/terminal/door_sys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -63,8 +64,8 @@ DoorSys ParseDoorSys(std::string_view contents) {
   const std::string& port = line(1);
   if (port.size() >= 4 && std::isdigit(static_cast<unsigned char>(port[3])))
     result.com_port = port[3] - '0';
-  result.line_speed = result.com_port == 0 ? 0 : Clamp32(LineNumber(line(2)));
-  if (result.line_speed < 0) result.line_speed = 0;
+  result.line_rate = std::max(Clamp32(LineNumber(line(2))), 0);
+  result.line_speed = result.com_port == 0 ? 0 : result.line_rate;
   int64_t node = LineNumber(line(4));
   result.node_number = static_cast<uint8_t>(node >= 0 && node <= 255 ? node : 0);
   result.caller_name = line(10);

@@ -2,7 +2,8 @@
 //
 // Read as text lines (numbered from 1); the door takes:
 //   1  the COM port: the character at position 4 ("COM1:" gives 1)
-//   2  the speed in bits per second (blanks removed); 0 when the port is 0
+//   2  the speed in bits per second (blanks removed); 0 when the port is 0,
+//      while the rate as written is kept for the command lines (%B)
 //   4  the node number (blanks removed)
 //   10 the caller's name
 //   18 the seconds left (blanks removed)
@@ -20,7 +21,8 @@ namespace ks {
 
 struct DoorSys {
   int com_port = 0;
-  int32_t line_speed = 0;
+  int32_t line_speed = 0;  // 0 for a local caller
+  int32_t line_rate = 0;   // line 2 whatever the port (0 when not a number)
   uint8_t node_number = 0;
   std::string caller_name;
   int32_t seconds_left = 0;

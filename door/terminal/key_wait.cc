@@ -193,13 +193,21 @@ void Terminal::WatchIdle() {
   }
 }
 
+bool Terminal::KeepTimeAndCarrier() {
+  KeepTime();
+  WatchCarrier();
+  return state_.SecondsLeft > 0;
+}
+
+void Terminal::TimeLimitEnd() {
+  SetColor(12);
+  WriteLines(TimeLeftText(), 1);
+  WriteLines("\r\n* Daily time limit has been exceeded!", 1);
+  EndDoor();
+}
+
 void Terminal::WatchTime() {
-  if (state_.SecondsLeft <= 0) {
-    SetColor(12);
-    WriteLines(TimeLeftText(), 1);
-    WriteLines("\r\n* Daily time limit has been exceeded!", 1);
-    EndDoor();
-  }
+  if (state_.SecondsLeft <= 0) TimeLimitEnd();
   if (state_.SecondsLeft > 60) {
     minute_warned_ = false;
   } else if (!minute_warned_) {

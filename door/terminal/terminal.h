@@ -208,6 +208,16 @@ class Terminal {
   // In light red, locally, "\r\n* Lost Carrier!" and a line end; the line is
   // marked dead; EndDoor.
   [[noreturn]] void LostCarrierEnd();
+  // For long work that reads no key (a toss between its replies): counts the
+  // time passed as GetKey does and watches the carrier, whose loss ends the
+  // visit through the handler as anywhere else. True while the caller has
+  // time left; when he has none, the work ends its step and then calls
+  // TimeLimitEnd.
+  bool KeepTimeAndCarrier();
+  // GetKey's end at the time limit: in light red the TimeLeftText and
+  // "\r\n* Daily time limit has been exceeded!", each with a line end;
+  // EndDoor.
+  [[noreturn]] void TimeLimitEnd();
 
  private:
   void WriteLocal(std::string_view text);

@@ -85,7 +85,7 @@ struct TransferSetting {
   const HostConfigRec& host_config;  // ArchiverPath, ProtocolPath
   const HostNodeRec& host_node;      // %C, %E
   const DoorUserRec& door_user;      // ArchiverIndex, ProtocolIndex
-  int32_t door_sys_speed = 0;        // %B
+  int32_t door_sys_speed = 0;        // %B: DOOR.SYS line 2, also in a local session
   std::string work_dir;              // NodeWorkDir, where the programs start
   platform::ProcessIo console_io;    // archivers
   platform::ProcessIo line_io;       // protocols

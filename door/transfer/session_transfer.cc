@@ -11,7 +11,7 @@ TransferSetting TransferSettingOf(Session& session) {
                          session.host_config,
                          session.host_node,
                          session.users.user(),
-                         session.door_sys.line_speed,
+                         session.door_sys.line_rate,
                          session.state.NodeWorkDir,
                          ConsoleIo(session),
                          LineIo(session),

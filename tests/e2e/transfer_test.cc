@@ -341,6 +341,8 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   reply.to = "MARY SMITH";
   reply.subject = "RE: LUNCH";
   reply.lines = {"Count me in."};
+  reply.date = "03-05-01";
+  reply.time = "11:58";
   // Conference 0 to the sysop (user 1): e-mail, and feedback.
   qwktest::TestReply feedback;
   feedback.conference = 0;
@@ -548,6 +550,89 @@ TEST_F(RemoteUploadAttackTest, ReplyFileBeyondTheUnpackLimitIsRefused) {
             std::string::npos)
       << log;
   EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
+}
+
+// Sends `msg_file` (the bytes of KOVABBS.MSG) as KOVABBS.REP from the
+// caller's sz and waits until the door has tossed it.
+void UploadReply(TransferBench& test, const std::string& msg_file, const char* tossed_text) {
+  std::ofstream(test.caller_dir_.path() + "KOVABBS.MSG", std::ios::binary) << msg_file;
+  fixture::ZipFiles(test.caller_dir_.path(), "KOVABBS.REP", {"KOVABBS.MSG"});
+  test.Start();
+  test.EnterMenu();
+  test.Answer(kPrompt, "u");
+  ASSERT_TRUE(test.session_.WaitFor(kReceiverStart)) << test.session_.caller_output();
+  CallerProgram sz;
+  sz.Start(test.session_.caller_fd(), test.caller_dir_.path(), {"sz", "KOVABBS.REP"});
+  ASSERT_EQ(sz.Wait(), 0);
+  ASSERT_TRUE(test.session_.WaitFor(tossed_text)) << test.session_.caller_output();
+  test.Answer(kPause, "\r");
+  test.LeaveFromMenu();
+}
+
+size_t Occurrences(std::string_view text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(TransferTest, PacketOfRefusalsAndOldReadersIsTossedToItsEnd) {
+  // USERS.IDX still names a user whose record is gone from USERS.DAT.
+  UserIndexRec stale;
+  stale.Set(UserIndexRec::Name, "STALE USER");
+  stale.Set(UserIndexRec::UserNumber, 40);
+  std::ofstream(bbs_.NativeDir("data") + "USERS.IDX", std::ios::binary | std::ios::app)
+      << stale.view();
+  std::vector<qwktest::TestReply> replies;
+  qwktest::TestReply old_reader;  // the word left blank, the ASCII field says 7
+  old_reader.conference = 0x2020;
+  old_reader.number_text = std::to_string(kBaseNumber);
+  old_reader.subject = "OLD READER";
+  replies.push_back(old_reader);
+  qwktest::TestReply to_stale;
+  to_stale.conference = 0;
+  to_stale.to = "STALE USER";
+  replies.push_back(to_stale);
+  for (int i = 0; i < 100; ++i) {
+    qwktest::TestReply lost;
+    lost.conference = 99;
+    lost.subject = "LOST " + std::to_string(i);
+    replies.push_back(lost);
+    qwktest::TestReply nobody;
+    nobody.conference = 0;
+    nobody.to = "NOBODY " + std::to_string(i);
+    replies.push_back(nobody);
+  }
+  qwktest::TestReply last;
+  last.conference = kBaseNumber;
+  last.subject = "LAST ONE";
+  replies.push_back(last);
+
+  UploadReply(*this, qwktest::ReplyFile(replies), "Tossing your QWK reply packet");
+
+  std::vector<fixture::StoredMessage> posts = fixture::ReadMessages(Msgs(), "GENERAL");
+  ASSERT_EQ(posts.size(), 4u);  // the fixture's two and the two replies
+  EXPECT_EQ(posts[2].header.Get(MsgHeaderRec::Subject), "Old Reader");
+  EXPECT_EQ(posts[3].header.Get(MsgHeaderRec::Subject), "Last One");
+  EXPECT_EQ(fixture::ReadMessages(Msgs(), "EMAIL").size(), 1u);  // the fixture's
+  const std::string log = Log();
+  EXPECT_NE(log.find(" Unable to find user \"Stale User\"!"), std::string::npos) << log;
+  EXPECT_EQ(Occurrences(log, " Unable to find user \"Nobody "), 100u);
+  EXPECT_EQ(Occurrences(log, " Reply to unknown message base 99 passed over"), 100u);
+  EXPECT_EQ(Occurrences(session_.caller_output(), "Unknown message base."), 100u);
+}
+
+TEST_F(TransferTest, BrokenReplyPacketOfAnotherBbsIsTold) {
+  // The corpus's malformed packet: its reply file is the five bytes "short".
+  const std::string packet =
+      std::string(KOVASEND_SHARED_DIR) + "/peer-corpus/vision3/TRUNCATED.REP";
+  if (!std::filesystem::exists(packet)) GTEST_SKIP() << "no peer corpus: " << packet;
+  fixture::TempDir unpacked;
+  fixture::UnzipInto(packet, unpacked.path());
+  UploadReply(*this, ReadFile(unpacked.path() + "VISION3.MSG"),
+              "Your reply packet holds no replies.");
+  EXPECT_NE(Log().find(" QWK reply file KOVABBS.MSG holds no replies; nothing tossed"),
+            std::string::npos);
+  EXPECT_EQ(fixture::ReadMessages(Msgs(), "GENERAL").size(), 2u);
 }
 
 }  // namespace
