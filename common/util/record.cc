@@ -5,14 +5,11 @@
 
 namespace ks {
 
-uint16_t DecodeWord(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t DecodeWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t DecodeLong(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void EncodeWord(uint8_t* p, uint16_t value) {
@@ -29,9 +26,7 @@ void EncodeLong(uint8_t* p, uint32_t value) {
 
 Record::Record(size_t size) : bytes_(size, 0) {}
 
-Record::Record(size_t size, std::string_view bytes) : bytes_(size, 0) {
-  Assign(bytes);
-}
+Record::Record(size_t size, std::string_view bytes) : bytes_(size, 0) { Assign(bytes); }
 
 std::string_view Record::view() const {
   return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
@@ -41,20 +36,18 @@ void Record::Clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
 
 void Record::Assign(std::string_view bytes) {
   Clear();
-  std::memcpy(bytes_.data(), bytes.data(), std::min(bytes.size(), size()));
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!bytes.empty()) std::memcpy(bytes_.data(), bytes.data(), std::min(bytes.size(), size()));
 }
 
 bool Record::Fits(size_t offset, size_t length) const {
   return offset <= size() && length <= size() - offset;
 }
 
-uint8_t Record::Get(ByteField f) const {
-  return Fits(f.offset, 1) ? bytes_[f.offset] : 0;
-}
+uint8_t Record::Get(ByteField f) const { return Fits(f.offset, 1) ? bytes_[f.offset] : 0; }
 
 int16_t Record::Get(IntField f) const {
-  return Fits(f.offset, 2) ? static_cast<int16_t>(DecodeWord(&bytes_[f.offset]))
-                           : 0;
+  return Fits(f.offset, 2) ? static_cast<int16_t>(DecodeWord(&bytes_[f.offset])) : 0;
 }
 
 uint16_t Record::Get(WordField f) const {
@@ -62,8 +55,7 @@ uint16_t Record::Get(WordField f) const {
 }
 
 int32_t Record::Get(LongField f) const {
-  return Fits(f.offset, 4) ? static_cast<int32_t>(DecodeLong(&bytes_[f.offset]))
-                           : 0;
+  return Fits(f.offset, 4) ? static_cast<int32_t>(DecodeLong(&bytes_[f.offset])) : 0;
 }
 
 std::string Record::Get(StrField f) const {

@@ -13,8 +13,7 @@ TEST(RecordTest, IntegersAreLittleEndianAtTheirOffsets) {
   r.Set(IntField{2}, -2);
   r.Set(LongField{4}, 0x12345678);
   r.Set(ByteField{8}, 0xAB);
-  const uint8_t expected[12] = {0xEF, 0xBE, 0xFE, 0xFF, 0x78, 0x56,
-                                0x34, 0x12, 0xAB, 0, 0, 0};
+  const uint8_t expected[12] = {0xEF, 0xBE, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 0xAB, 0, 0, 0};
   EXPECT_EQ(0, std::memcmp(r.data(), expected, 12));
   EXPECT_EQ(r.Get(WordField{0}), 0xBEEF);
   EXPECT_EQ(r.Get(IntField{2}), -2);
@@ -25,7 +24,9 @@ TEST(RecordTest, IntegersAreLittleEndianAtTheirOffsets) {
 
 TEST(RecordTest, StringLengthByteIsClampedToItsCapacity) {
   // "string of 3": length 200 claims far more than the field holds.
-  Record r(8, std::string("\xC8" "abcXYZW", 8));
+  Record r(8, std::string("\xC8"
+                          "abcXYZW",
+                          8));
   EXPECT_EQ(r.Get(StrField{0, 3}), "abc");
   // A text field runs to the end of the record at most.
   EXPECT_EQ(r.Get(TextField{0}), "abcXYZW");
@@ -35,9 +36,13 @@ TEST(RecordTest, StringLengthByteIsClampedToItsCapacity) {
 TEST(RecordTest, WritingAStringCutsItAndLeavesTheRestOfTheField) {
   Record r(6, std::string("\0zzzzz", 6));
   r.Set(StrField{0, 4}, "abcdefg");
-  EXPECT_EQ(r.view(), std::string_view("\x04" "abcdz", 6));
+  EXPECT_EQ(r.view(), std::string_view("\x04"
+                                       "abcdz",
+                                       6));
   r.Set(StrField{0, 4}, "x");
-  EXPECT_EQ(r.view(), std::string_view("\x01" "xbcdz", 6));
+  EXPECT_EQ(r.view(), std::string_view("\x01"
+                                       "xbcdz",
+                                       6));
 }
 
 TEST(RecordTest, FieldsOutsideTheRecordReadZeroAndAreNotWritten) {
@@ -62,6 +67,17 @@ TEST(RecordTest, UnknownBytesSurviveAReadModifyWrite) {
 TEST(RecordTest, ShortSourceIsZeroFilled) {
   Record r(4, "ab");
   EXPECT_EQ(r.view(), std::string_view("ab\0\0", 4));
+}
+
+// A view of no bytes may point nowhere (a missing part of an input, a
+// default view): the record is zero, and the sanitizer build checks that no
+// null pointer reaches the copy.
+TEST(RecordTest, EmptySourceWithoutDataIsZero) {
+  Record r(3, std::string_view());
+  EXPECT_EQ(r.view(), std::string_view("\0\0\0", 3));
+  r.Set(ByteField{1}, 9);
+  r.Assign(std::string_view());
+  EXPECT_EQ(r.view(), std::string_view("\0\0\0", 3));
 }
 
 }  // namespace
