@@ -10,7 +10,8 @@
 namespace ks {
 
 // The user number of the first entry of DataPath + "USERS.IDX" that is in use
-// and whose name equals `name`, both upper-cased, blanks included; -1 when
+// and whose name equals `name`, both upper-cased, blanks included, as that
+// entry holds it (a damaged entry's number may be 0 or below); -1 when
 // none does. A failure to open or read the index raises DosFailure.
 int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& config,
                      std::string_view name);

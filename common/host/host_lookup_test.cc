@@ -48,6 +48,21 @@ TEST(HostLookup, UserByNameSkipsDeletedEntriesAndComparesExactly) {
   }
 }
 
+// An entry in use whose user number is damaged (below 1) is still the first
+// of its name: its number comes back, which callers take as no user, and a
+// later entry of the same name does not stand in for it.
+TEST(HostLookup, FirstEntryOfTheNameDecidesEvenWithADamagedNumber) {
+  fixture::TempDir dir;
+  BbsFixture bbs(dir.path());
+  auto& index = bbs.user_index();
+  index.insert(index.begin(), Entry("MARY SMITH", 0, 0));
+  index.insert(index.begin(), Entry("JOHN Q PUBLIC", -3, 0));
+  bbs.WriteAll();
+  EXPECT_EQ(LookupUserByName(bbs.Drives(), bbs.config(), "John Q Public"), -3);
+  EXPECT_EQ(LookupUserByName(bbs.Drives(), bbs.config(), "Mary Smith"), 0);
+  EXPECT_EQ(LookupUserByName(bbs.Drives(), bbs.config(), "Sysop"), 1);
+}
+
 TEST(HostLookup, MissingIndexIsUnrecoverable) {
   fixture::TempDir dir;
   BbsFixture bbs(dir.path());
