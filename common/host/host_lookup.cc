@@ -41,8 +41,11 @@ int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& conf
   uint64_t count = 0;
   CheckDos(index.Count(&count));
   const std::string wanted = UpperAscii(name);
+  // The first entry decides, whatever number it holds: a damaged one (a
+  // number below 1) is no user, and a later entry of the same name is not
+  // taken in its place.
   int found = -1;
-  for (uint64_t n = 0; n < count && found < 0; ++n) {
+  for (uint64_t n = 0; n < count; ++n) {
     UserIndexRec entry;
     CheckDos(index.Read(n, &entry));
     if (entry.Get(UserIndexRec::Deleted) != 0) continue;

@@ -36,7 +36,8 @@ void Record::Clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
 
 void Record::Assign(std::string_view bytes) {
   Clear();
-  std::memcpy(bytes_.data(), bytes.data(), std::min(bytes.size(), size()));
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!bytes.empty()) std::memcpy(bytes_.data(), bytes.data(), std::min(bytes.size(), size()));
 }
 
 bool Record::Fits(size_t offset, size_t length) const {

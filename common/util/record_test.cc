@@ -73,5 +73,16 @@ TEST(RecordTest, ShortSourceIsZeroFilled) {
   EXPECT_EQ(r.view(), std::string_view("ab\0\0", 4));
 }
 
+// A view of no bytes may point nowhere (a missing part of an input, a
+// default view): the record is zero, and the sanitizer build checks that no
+// null pointer reaches the copy.
+TEST(RecordTest, EmptySourceWithoutDataIsZero) {
+  Record r(3, std::string_view());
+  EXPECT_EQ(r.view(), std::string_view("\0\0\0", 3));
+  r.Set(ByteField{1}, 9);
+  r.Assign(std::string_view());
+  EXPECT_EQ(r.view(), std::string_view("\0\0\0", 3));
+}
+
 }  // namespace
 }  // namespace ks

@@ -7,10 +7,24 @@
 // large enough that the writer's buffers and the text window fill several
 // times. Each file is pinned by its size and an FNV-1a hash, so that any
 // change in the bytes the packet is made of shows up here.
+//
+// A hash alone says only that something changed. So that a failure also
+// says where, tests/golden/qwk_packet_bytes.map keeps a 32-bit hash of every
+// unit of the expected files: each 128-byte block of MESSAGES.DAT, each
+// 5-byte index record, each CONTROL.DAT line. On a mismatch the test names
+// the first unit that differs in each file and shows it as produced: for
+// MESSAGES.DAT the block in hex and text, and the header of the message it
+// belongs to, decoded. When the bytes change on purpose, update the hashes
+// below and rewrite the map by running the test once with
+// KOVASEND_WRITE_PACKET_MAP=1; a map that no longer matches hashes that do
+// fails the test, so the two cannot drift apart.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +32,7 @@
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
 #include "door/qwk/packet_test_rig.h"
+#include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_files.h"
 #include "door/qwk/qwk_writer.h"
 #include "door/scan/scan_build.h"
@@ -37,6 +52,131 @@ uint64_t Fnv1a(std::string_view bytes) {
     hash *= 0x100000001B3ull;
   }
   return hash;
+}
+
+// --- The map of units behind the hashes ---
+
+const char kMapFile[] = KOVASEND_SOURCE_DIR "/tests/golden/qwk_packet_bytes.map";
+
+// The units a file is compared by: blocks, index records or lines.
+std::vector<std::string_view> UnitsOf(std::string_view name, std::string_view bytes) {
+  std::vector<std::string_view> units;
+  const std::string_view kind(name);
+  if (kind == "CONTROL.DAT") {
+    while (!bytes.empty()) {
+      const size_t end = std::min(bytes.find('\n'), bytes.size() - 1) + 1;
+      units.push_back(bytes.substr(0, end));
+      bytes.remove_prefix(end);
+    }
+    return units;
+  }
+  const size_t unit = kind == "MESSAGES.DAT" ? 128 : 5;
+  for (size_t at = 0; at < bytes.size(); at += unit) units.push_back(bytes.substr(at, unit));
+  return units;
+}
+
+uint32_t UnitHash(std::string_view unit) { return static_cast<uint32_t>(Fnv1a(unit)); }
+
+// The map: per file, its unit count and each unit's hash, 32-bit
+// little-endian, in the order the test lists the files.
+using UnitMap = std::vector<std::vector<uint32_t>>;
+
+std::string EncodeMap(const UnitMap& map) {
+  std::string bytes;
+  auto put = [&](uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  for (const auto& hashes : map) {
+    put(static_cast<uint32_t>(hashes.size()));
+    for (uint32_t hash : hashes) put(hash);
+  }
+  return bytes;
+}
+
+UnitMap DecodeMap(std::string_view bytes, size_t files) {
+  UnitMap map;
+  size_t at = 0;
+  auto get = [&](uint32_t* value) {
+    if (at + 4 > bytes.size()) return false;
+    *value = 0;
+    for (int i = 0; i < 4; ++i)
+      *value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    at += 4;
+    return true;
+  };
+  for (size_t f = 0; f < files; ++f) {
+    uint32_t count = 0;
+    if (!get(&count)) return {};
+    std::vector<uint32_t> hashes(count);
+    for (uint32_t& hash : hashes)
+      if (!get(&hash)) return {};
+    map.push_back(std::move(hashes));
+  }
+  return map;
+}
+
+// Sixteen bytes a line, in hex and as text.
+std::string HexDump(std::string_view bytes) {
+  std::string dump;
+  for (size_t row = 0; row < bytes.size(); row += 16) {
+    char line[100];
+    int n = std::snprintf(line, sizeof line, "  %04zx ", row);
+    std::string text;
+    for (size_t i = row; i < row + 16; ++i) {
+      if (i < bytes.size()) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        n += std::snprintf(line + n, sizeof line - n, " %02x", byte);
+        text += byte >= 32 && byte < 127 ? static_cast<char>(byte) : '.';
+      } else {
+        n += std::snprintf(line + n, sizeof line - n, "   ");
+      }
+    }
+    dump += std::string(line) + "  " + text + "\n";
+  }
+  return dump;
+}
+
+// The header of the message that block `block` of MESSAGES.DAT belongs to,
+// found by walking the produced file from block 1 by the headers' block
+// counts.
+std::string MessageOfBlock(std::string_view messages, size_t block) {
+  size_t header = 1;
+  while ((header + 1) * 128 <= messages.size()) {
+    const QwkHeaderRec rec(messages.substr(header * 128, 128));
+    const size_t count = std::strtoul(rec.Get(QwkHeaderRec::BlockCount).c_str(), nullptr, 10);
+    if (count == 0) return "(block " + std::to_string(header) + " is no message header)";
+    if (block < header + count) {
+      return "block " + std::to_string(block - header) + " of the message whose header is block " +
+             std::to_string(header) + ": number [" + rec.Get(QwkHeaderRec::Number) + "] to [" +
+             rec.Get(QwkHeaderRec::To) + "] from [" + rec.Get(QwkHeaderRec::From) + "] subject [" +
+             rec.Get(QwkHeaderRec::Subject) + "] conference " +
+             std::to_string(rec.Get(QwkHeaderRec::Conference)) + ", " + std::to_string(count) +
+             " blocks";
+    }
+    header += count;
+  }
+  return block == 0 ? "the packet's first block" : "(past the last message)";
+}
+
+// Where `bytes` (file `name`) first departs from `expected` hashes.
+std::string FirstDifference(std::string_view name, std::string_view bytes,
+                            const std::vector<uint32_t>& expected) {
+  const std::vector<std::string_view> units = UnitsOf(name, bytes);
+  const bool messages = std::string_view(name) == "MESSAGES.DAT";
+  const char* unit = messages                                  ? "block"
+                     : std::string_view(name) == "CONTROL.DAT" ? "line"
+                                                               : "record";
+  std::string out = std::string(name) + ": " + std::to_string(units.size()) + " " + unit +
+                    "s, expected " + std::to_string(expected.size()) + "\n";
+  for (size_t i = 0; i < std::max(units.size(), expected.size()); ++i) {
+    if (i < units.size() && i < expected.size() && UnitHash(units[i]) == expected[i]) continue;
+    out += "  first differing " + std::string(unit) + ": " + std::to_string(i) + "\n";
+    if (i >= units.size()) return out + "  (the file ends before it)\n";
+    if (i >= expected.size()) out += "  (the expected file ended before it)\n";
+    if (messages) out += "  " + MessageOfBlock(bytes, i) + "\n";
+    return out + "  as produced:\n" + HexDump(units[i]);
+  }
+  return out + "  (every unit as expected)\n";
 }
 
 const char* const kNames[] = {
@@ -219,15 +359,40 @@ TEST(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
   ASSERT_TRUE(BuildScanTable(session, rig.table(), true, writer));
   CloseQwkFiles(&files);
 
+  const char* const names[] = {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "007.NDX",
+                               "1234.NDX",     "300.NDX",     "012.NDX"};
+  std::vector<std::string> produced;
   std::string fingerprint;
-  for (const char* name :
-       {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "007.NDX", "1234.NDX", "300.NDX", "012.NDX"}) {
+  for (const char* name : names) {
     const bool exists = rig.WorkFileExists(name);
-    const std::string bytes = rig.WorkFile(name);
+    produced.push_back(rig.WorkFile(name));
+    const std::string& bytes = produced.back();
     char line[96];
     std::snprintf(line, sizeof line, "%s %s %zu %016llx\n", name, exists ? "yes" : "no",
                   bytes.size(), static_cast<unsigned long long>(Fnv1a(bytes)));
     fingerprint += line;
+  }
+  UnitMap produced_map;
+  for (size_t f = 0; f < std::size(names); ++f) {
+    std::vector<uint32_t> hashes;
+    for (std::string_view unit : UnitsOf(names[f], produced[f])) hashes.push_back(UnitHash(unit));
+    produced_map.push_back(std::move(hashes));
+  }
+  if (std::getenv("KOVASEND_WRITE_PACKET_MAP") != nullptr) {
+    std::ofstream(kMapFile, std::ios::binary) << EncodeMap(produced_map);
+  }
+  std::ifstream map_file(kMapFile, std::ios::binary);
+  const UnitMap expected_map = DecodeMap(
+      std::string(std::istreambuf_iterator<char>(map_file), std::istreambuf_iterator<char>()),
+      std::size(names));
+  std::string where;
+  if (expected_map.size() != std::size(names)) {
+    where = std::string("no unit map at ") + kMapFile + "\n";
+  } else {
+    for (size_t f = 0; f < std::size(names); ++f) {
+      if (produced_map[f] != expected_map[f])
+        where += FirstDifference(names[f], produced[f], expected_map[f]);
+    }
   }
   for (uint64_t record : emails) fingerprint += "mail " + std::to_string(record) + "\n";
   for (const WrittenAreaEntry& entry : areas.Filled()) {
@@ -235,18 +400,24 @@ TEST(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
                    " " + std::to_string(entry.LastIndex) + " " +
                    std::to_string(entry.LastPostedAt) + "\n";
   }
-  EXPECT_EQ(fingerprint,
-            "MESSAGES.DAT yes 7231360 43aad5d9c9c0d4d6\n"
-            "CONTROL.DAT yes 194 7adc8b1012cf47f2\n"
-            "000.NDX yes 115 d0ea79984bfb1091\n"
-            "007.NDX yes 12215 cd1f44b2b0ec8e7c\n"
-            "1234.NDX yes 890 8d5a13e5436c05cd\n"
-            "300.NDX no 0 cbf29ce484222325\n"
-            "012.NDX no 0 cbf29ce484222325\n"
-            "mail 4\nmail 7\nmail 10\nmail 13\nmail 16\nmail 19\n"
-            "mail 25\nmail 26\nmail 27\nmail 28\nmail 30\n"
-            "area 1 0 2599 972275335\n"
-            "area 1 1 399 950350672\n");
+  const std::string expected =
+      "MESSAGES.DAT yes 7231360 43aad5d9c9c0d4d6\n"
+      "CONTROL.DAT yes 194 7adc8b1012cf47f2\n"
+      "000.NDX yes 115 d0ea79984bfb1091\n"
+      "007.NDX yes 12215 cd1f44b2b0ec8e7c\n"
+      "1234.NDX yes 890 8d5a13e5436c05cd\n"
+      "300.NDX no 0 cbf29ce484222325\n"
+      "012.NDX no 0 cbf29ce484222325\n"
+      "mail 4\nmail 7\nmail 10\nmail 13\nmail 16\nmail 19\n"
+      "mail 25\nmail 26\nmail 27\nmail 28\nmail 30\n"
+      "area 1 0 2599 972275335\n"
+      "area 1 1 399 950350672\n";
+  EXPECT_EQ(fingerprint, expected) << "Where the files depart from the expected ones:\n" << where;
+  // The map belongs to these hashes: when they match, it must too.
+  if (fingerprint == expected) {
+    EXPECT_EQ(where, "") << "tests/golden/qwk_packet_bytes.map does not match the packet; "
+                            "rewrite it by running this test with KOVASEND_WRITE_PACKET_MAP=1";
+  }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace ks {
 
 namespace {
 
-constexpr int kStatusLineRow = 25;
 constexpr int kMaxErase = 255;
 
 std::string LineEnds(int n) {

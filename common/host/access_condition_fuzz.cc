@@ -1,0 +1,57 @@
+// Feeds arbitrary access condition strings to CheckAccess, with a caller's
+// record and a CONFRENC.DAT taken from the input as well.
+//
+// Input: the condition, the CONFRENC.DAT bytes (none: the file is missing)
+// and the USERS.DAT record, joined by the part separator.
+//
+// The evaluation must stop on any string, conferences that refer to each
+// other included, and keep its promises: the same answer every time, true
+// with a "^", else false with a "%", and blind to blanks and to the case of
+// letters.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/host/access_condition.h"
+#include "common/host/host_config_rec.h"
+#include "common/host/host_user_rec.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using ks::fuzz::Require;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto parts = ks::fuzz::Parts(ks::fuzz::InputBytes(data, size), 3);
+  const std::string_view condition = parts[0];
+  ks::fuzz::Scratch& scratch = ks::fuzz::Scratch::Get();
+  if (parts[1].empty()) {
+    scratch.Remove("CONFRENC.DAT");
+  } else {
+    scratch.Write("CONFRENC.DAT", parts[1]);
+  }
+  const ks::HostUserRec user(parts[2]);
+  ks::HostConfigRec config;
+  config.Set(ks::HostConfigRec::DataPath, scratch.path());
+  ks::platform::LocalTime now;
+  now.year = 2026;
+  now.month = 12;
+  now.day = 25;
+  now.hour = 4;
+  now.weekday = 5;
+  const ks::AccessContext context{user, config, 7, now, scratch.drives()};
+
+  const bool passes = ks::CheckAccess(context, condition);
+  Require(ks::CheckAccess(context, condition) == passes);
+  if (condition.find('^') != std::string_view::npos) {
+    Require(passes);
+  } else if (condition.find('%') != std::string_view::npos) {
+    Require(!passes);
+  }
+
+  std::string lower_spaced;
+  for (char c : condition) {
+    lower_spaced += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (c == '&') lower_spaced += ' ';
+  }
+  Require(ks::CheckAccess(context, lower_spaced) == passes);
+  return 0;
+}
