@@ -38,6 +38,8 @@ class QwkIndexFile {
   // Creates (or empties) the file; 0 or the DOS error.
   int Create(const platform::DriveMap& drives, std::string_view name);
   bool is_open() const { return file_.is_open(); }
+  // Appends the record QwkIndexOf makes (its bytes are put together in
+  // place, and tested against QwkIndexOf's).
   void Add(uint32_t block_number, uint16_t conference);
   // Writes what is collected and closes the file (DosFailure on failure).
   void Close();
