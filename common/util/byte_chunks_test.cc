@@ -12,6 +12,8 @@ namespace {
 
 using fixture::Random;
 
+#if KOVASEND_VECTOR_BYTES
+
 // Bytes of every value, or mostly a few letters (so that parts occur, often
 // near the ends and across chunk boundaries).
 std::string RandomBytes(Random& random, size_t length) {
@@ -22,8 +24,6 @@ std::string RandomBytes(Random& random, size_t length) {
   }
   return bytes;
 }
-
-#if KOVASEND_VECTOR_BYTES
 
 // Text in a buffer with room for the chunked routines' reach past its end.
 struct Padded {
