@@ -19,16 +19,10 @@ void AppendStoredLine(std::string* text, std::string_view line) {
 
 ParsedText ParseStoredLines(std::string_view text) {
   ParsedText parsed;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t length = static_cast<unsigned char>(text[at]);
-    if (length > text.size() - at - 1) {
-      parsed.complete = false;
-      break;
-    }
-    parsed.lines.emplace_back(text.substr(at + 1, length));
-    at += 1 + length;
-  }
+  const size_t whole = WalkStoredLines(text, [&](size_t offset, size_t length) {
+    parsed.lines.emplace_back(text.substr(offset, length));
+  });
+  parsed.complete = whole == text.size();
   return parsed;
 }
 

@@ -21,6 +21,23 @@ size_t StoredSize(std::string_view line);
 // Appends `line` to `text` as StoredLines (split as StoredSize says).
 void AppendStoredLine(std::string* text, std::string_view line);
 
+// Walks the whole StoredLines at the start of `text`, calling
+// `line(offset, length)` for each (`offset` of its first character), and
+// returns the bytes they take. A length byte that runs past the end of
+// `text` ends the walk before it. The one parser of stored lines: the packet
+// writers convert texts in place through it, without making strings.
+template <typename OnLine>
+size_t WalkStoredLines(std::string_view text, OnLine&& line) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t length = static_cast<unsigned char>(text[at]);
+    if (length > text.size() - at - 1) break;
+    line(at + 1, length);
+    at += 1 + length;
+  }
+  return at;
+}
+
 struct ParsedText {
   std::vector<std::string> lines;
   // False when the last length byte ran past the end of the text; that

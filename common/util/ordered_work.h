@@ -29,9 +29,17 @@
 
 namespace ks {
 
+// Whether work that can go to other threads (the scan's and the packet
+// writers' workers, the packet file's writing thread) does, or is all done on
+// the caller's thread, one piece after the other. The results are the same
+// either way; one thread is for tests that prove so, and for comparing.
+enum class Threading { kWorkers, kOneThread };
+
 // Worker threads to start besides the caller's: one fewer than the machine's
-// processors, and at most `at_most`; none on a single processor.
-inline size_t WorkerThreads(size_t at_most) {
+// processors, and at most `at_most`; none on a single processor or with
+// kOneThread.
+inline size_t WorkerThreads(size_t at_most, Threading threading = Threading::kWorkers) {
+  if (threading == Threading::kOneThread) return 0;
   const unsigned processors = std::thread::hardware_concurrency();
   return processors <= 1 ? 0 : std::min<size_t>(processors - 1, at_most);
 }

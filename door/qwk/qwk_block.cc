@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/util/byte_chunks.h"
 #include "common/util/date_time.h"
 
 namespace ks {
@@ -44,13 +45,11 @@ void Put(QwkHeaderRec& qwk, const void* bytes) {
   std::memcpy(qwk.data() + field.offset, bytes, field.length);
 }
 
-// Sixteen bytes, worked on at once.
-using Chunk = unsigned char __attribute__((vector_size(16)));
 // The widest text a header's field takes from a message header.
-constexpr size_t kTextReach = 2 * sizeof(Chunk);
+constexpr size_t kTextReach = 2 * kByteChunk;
 
 // The text fields of a message header are read kTextReach bytes from their
-// first character, past their end but within the header.
+// first character (byte_chunks.h), past their end but within the header.
 constexpr bool TextReachFits(StrField field) {
   return field.offset + 1 + kTextReach <= MsgHeaderRec::kSize;
 }
@@ -64,22 +63,9 @@ static_assert(TextReachFits(MsgHeaderRec::InSender(MsgPartyRec::ShownName)) &&
 template <const BytesField& field>
 void PutText(QwkHeaderRec& qwk, std::string_view text, bool upper) {
   static_assert(field.length <= kTextReach);
-  static constexpr Chunk kPlaces[2] = {
-      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-      {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}};
-  const Chunk length = Chunk{} + static_cast<unsigned char>(std::min(text.size(), kTextReach));
-  const Chunk blank = Chunk{} + static_cast<unsigned char>(' ');
-  const Chunk a = Chunk{} + static_cast<unsigned char>('a');
-  const Chunk z = Chunk{} + static_cast<unsigned char>('z');
-  const Chunk case_bit = Chunk{} + static_cast<unsigned char>(0x20);
-  Chunk chunks[2];
-  std::memcpy(chunks, text.data(), sizeof chunks);
-  for (size_t k = 0; k < 2; ++k) {
-    Chunk c = kPlaces[k] < length ? chunks[k] : blank;
-    if (upper) c -= (c >= a) & (c <= z) & case_bit;
-    chunks[k] = c;
-  }
-  Put<field>(qwk, chunks);
+  char filled[kTextReach];
+  fast_bytes::BlankFilled(text, upper, filled);
+  Put<field>(qwk, filled);
 }
 
 // `value` in decimal, left-aligned on blanks, into its field (cut to it).

@@ -39,6 +39,8 @@ class QwkIndexFile {
   // 0 or the DOS error (5 when it exists).
   int Create(const platform::DriveMap& drives, std::string_view name);
   bool is_open() const { return file_.is_open(); }
+  // Appends the record QwkIndexOf makes (its bytes are put together in
+  // place, and tested against QwkIndexOf's).
   void Add(uint32_t block_number, uint16_t conference);
   // Writes what is collected and closes the file (DosFailure on failure).
   void Close();

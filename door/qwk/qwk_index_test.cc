@@ -4,6 +4,7 @@
 
 #include "common/platform/file.h"
 #include "door/qwk/mbf.h"
+#include "tests/fixture/random.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -24,6 +25,30 @@ TEST(QwkIndexTest, FileNames) {
 TEST(QwkIndexTest, RecordIsTheBlockNumberAndTheLowByteOfTheConference) {
   EXPECT_EQ(QwkIndexOf(2, 300).view(), std::string_view("\x00\x00\x00\x82\x2C", 5));
   EXPECT_EQ(QwkIndexOf(5, 7).view(), std::string_view("\x00\x00\x20\x83\x07", 5));
+}
+
+// The bytes the writer's index file gets: the pinned records above, and
+// QwkIndexOf's records for block numbers of every size, in order.
+TEST(QwkIndexTest, FileHoldsTheRecordsOfQwkIndexOf) {
+  fixture::TempDir dir;
+  platform::DriveMap drives;
+  const std::string name = dir.path() + "007.NDX";
+  QwkIndexFile index;
+  ASSERT_EQ(index.Create(drives, name), 0);
+  index.Add(2, 300);
+  index.Add(5, 7);
+  std::string expected("\x00\x00\x00\x82\x2C\x00\x00\x20\x83\x07", 10);
+  fixture::Random random(5);
+  for (int n = 0; n < 2000; ++n) {
+    const uint32_t block = static_cast<uint32_t>(random.Next() >> random.Below(64));
+    const uint16_t conference = static_cast<uint16_t>(random.Next());
+    index.Add(block, conference);
+    expected += QwkIndexOf(block, conference).view();
+  }
+  index.Close();
+  std::string contents;
+  ASSERT_EQ(platform::ReadWholeFile(drives, name, &contents), 0);
+  EXPECT_EQ(contents, expected);
 }
 
 TEST(QwkIndexTest, FileHoldsEveryRecordInOrder) {

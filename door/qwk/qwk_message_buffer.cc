@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/host/msg_stored_line.h"
+
 namespace ks {
 namespace {
 
@@ -55,13 +57,8 @@ void QwkMessageBuffer::AddStoredText(std::string_view stored) {
   const size_t start = size_;
   char* out = Extend(stored.size());
   std::memcpy(out, stored.data() + 1, stored.size() - 1);
-  size_t at = 0;
-  while (at < stored.size()) {
-    const size_t length = static_cast<uint8_t>(stored[at]);
-    if (length > stored.size() - at - 1) break;
-    out[at + length] = kQwkLineEnd;
-    at += 1 + length;
-  }
+  const size_t at = WalkStoredLines(
+      stored, [out](size_t offset, size_t length) { out[offset - 1 + length] = kQwkLineEnd; });
   size_ = start + at;  // whole lines only
 }
 

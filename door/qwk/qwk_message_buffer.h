@@ -53,8 +53,9 @@ class QwkMessageBuffer {
   // block P + N.
   uint32_t BeginMessage();
   void AddLine(std::string_view line);
-  // AddLine for every line of a stored text (msg_stored_line.h); a length
-  // byte that runs past the end of the text ends it.
+  // AddLine for every line of a stored text, as WalkStoredLines parses it
+  // (msg_stored_line.h): a length byte that runs past the end of the text
+  // ends it.
   void AddStoredText(std::string_view stored);
   uint32_t EndMessage(QwkHeaderRec* header);
   // Takes out the message begun and not ended.

@@ -48,6 +48,14 @@ uint32_t QwkMessagesFile::EndMessage(QwkHeaderRec* header) {
 void QwkMessagesFile::HandOver(QwkMessageBuffer& messages, size_t bytes) {
   if (bytes == 0) return;
   if (!buffer_.bytes().empty()) Flush();  // its blocks come first
+  if (threading_ == Threading::kOneThread) {
+    CheckDos(Drain());
+    CheckDos(WriteOut(written_, {messages.bytes().substr(0, bytes)}));
+    messages.Clear();
+    written_ += bytes;
+    flushed_blocks_ += static_cast<uint32_t>(bytes / kQwkBlockSize);
+    return;
+  }
   {
     std::unique_lock<std::mutex> lock(mutex_);
     piece_written_.wait(lock, [this] { return pieces_.size() < kPiecesWaiting; });

@@ -27,6 +27,7 @@
 
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
+#include "common/util/ordered_work.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_message_buffer.h"
 
@@ -37,6 +38,9 @@ class QwkMessagesFile {
   // Creates the file, which must not exist yet (nor a link of its name);
   // 0 or the DOS error (5 when it exists).
   int Create(const platform::DriveMap& drives, std::string_view name);
+  // With kOneThread, pieces handed over are written at once, on the
+  // caller's thread, with the same bytes; for the writer's one-thread runs.
+  void SetThreading(Threading threading) { threading_ = threading; }
   bool is_open() const { return file_.is_open(); }
 
   // The number of the next block: the blocks put in so far.
@@ -97,6 +101,7 @@ class QwkMessagesFile {
   uint32_t flushed_blocks_ = 0;  // blocks in the file
   uint64_t reserved_ = 0;        // end of the disk space set aside (File::Reserve)
   bool reserving_ = true;        // until the file system declines
+  Threading threading_ = Threading::kWorkers;
 
   // Pieces handed over, in order, and the buffers of pieces written.
   std::mutex mutex_;

@@ -6,7 +6,8 @@
 // 1970 and across the turn of the century, deleted and private messages),
 // large enough that the writer's buffers and the text window fill several
 // times. Each file is pinned by its size and an FNV-1a hash, so that any
-// change in the bytes the packet is made of shows up here.
+// change in the bytes the packet is made of shows up here. The packet is made
+// both with the worker threads and on one thread, to the same bytes.
 //
 // A hash alone says only that something changed. So that a failure also
 // says where, tests/golden/qwk_packet_bytes.map keeps a 32-bit hash of every
@@ -302,7 +303,9 @@ void WriteLastRead(const std::string& msg_dir, const std::string& stem, int32_t 
   BaseBuilder::WriteNative(msg_dir + stem + ".SCN", bytes);
 }
 
-TEST(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
+class QwkPacketBytesTest : public ::testing::TestWithParam<Threading> {};
+
+TEST_P(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
   fixture::PacketRig rig;
   rig.bbs().setup().Set(SetupRec::NewFilesList, "");
   const std::string msgs = rig.MsgDir();
@@ -354,9 +357,9 @@ TEST(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
   WrittenEmailList emails;
   ScanPacketWriter writer;
   writer.WritePacket = [&](ScanTable& table) {
-    return WriteQwkPacket(session, table, files, areas, emails);
+    return WriteQwkPacket(session, table, files, areas, emails, GetParam());
   };
-  ASSERT_TRUE(BuildScanTable(session, rig.table(), true, writer));
+  ASSERT_TRUE(BuildScanTable(session, rig.table(), true, writer, GetParam()));
   CloseQwkFiles(&files);
 
   const char* const names[] = {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "007.NDX",
@@ -419,6 +422,12 @@ TEST(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
                             "rewrite it by running this test with KOVASEND_WRITE_PACKET_MAP=1";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, QwkPacketBytesTest,
+                         ::testing::Values(Threading::kWorkers, Threading::kOneThread),
+                         [](const ::testing::TestParamInfo<Threading>& info) {
+                           return info.param == Threading::kWorkers ? "Workers" : "OneThread";
+                         });
 
 }  // namespace
 }  // namespace ks

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/host/msg_header_rec.h"
 #include "common/util/failure.h"
-#include "door/scan/header_bytes.h"
 #include "door/scan/scan_table.h"
 
 namespace ks {
@@ -13,23 +11,11 @@ namespace ks {
 void BundleQwkStretch(const QwkStretchJob& job, QwkStretchScratch& scratch, QwkStretch& out) {
   out.messages.Clear();
   out.bundled.clear();
-  out.headers_ended = false;
 
-  const size_t wanted = job.selection.size() * MsgHeaderRec::kSize;
-  scratch.header_bytes.resize(wanted);
-  size_t got = 0;
-  if (scratch.headers.OpenNative(job.header_path, platform::OpenMode::kRead) != 0 ||
-      scratch.headers.ReadAt(uint64_t{job.first} * MsgHeaderRec::kSize, scratch.header_bytes.data(),
-                             wanted, &got) != 0) {
-    got = 0;
-  }
-  if (scratch.headers.is_open()) scratch.headers.Close();  // read only: nothing is lost
-  const uint32_t count = static_cast<uint32_t>(got / MsgHeaderRec::kSize);
-  out.headers_ended = count < job.selection.size();
-  auto header_at = [&scratch](uint32_t i) {
-    return HeaderBytes(std::string_view(scratch.header_bytes)
-                           .substr(size_t{i} * MsgHeaderRec::kSize, MsgHeaderRec::kSize));
-  };
+  HeaderStretch& headers = scratch.headers;
+  headers.Read(job.header_path, job.first, static_cast<uint32_t>(job.selection.size()));
+  const uint32_t count = headers.count();
+  out.headers_ended = headers.ended();
 
   // The texts are read forward up to the end of the last one wanted.
   uint64_t reach = 0;
@@ -37,7 +23,7 @@ void BundleQwkStretch(const QwkStretchJob& job, QwkStretchScratch& scratch, QwkS
   for (uint32_t i = 0; i < count; ++i) {
     if (!IsBundled(static_cast<uint8_t>(job.selection[i]))) continue;
     any = true;
-    const HeaderBytes header = header_at(i);
+    const HeaderBytes header = headers[i];
     reach =
         std::max<uint64_t>(reach, static_cast<uint64_t>(std::max<int64_t>(
                                       int64_t{header.TextStart()} - 1 + header.TextLength(), 0)));
@@ -53,7 +39,7 @@ void BundleQwkStretch(const QwkStretchJob& job, QwkStretchScratch& scratch, QwkS
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t selection = static_cast<uint8_t>(job.selection[i]);
     if (!IsBundled(selection)) continue;
-    const HeaderBytes header = header_at(i);
+    const HeaderBytes header = headers[i];
     const uint32_t index = job.first + i;
     out.bundled.push_back({index, out.messages.BeginMessage(), header.PostedAt(), selection});
     std::string_view text;

@@ -3,9 +3,9 @@
 // The messages of a stretch do not depend on where they land in MESSAGES.DAT
 // (qwk_message_buffer.h), so a writer has several stretches made at once on
 // worker threads (ordered_work.h) and puts them into the packet in order,
-// numbering the index entries as they land. A stretch opens the base's files
-// itself, by native path, and reads its headers in one piece and the texts
-// of its bundled messages front to back.
+// numbering the index entries as they land. A stretch reads its headers
+// itself (HeaderStretch, header_stream.h), and the texts of its bundled
+// messages front to back.
 //
 // Headers that cannot be read (the file was cut short since the writer
 // counted them, or a read failed) end the stretch, and with it the base,
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/file.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_message_buffer.h"
 #include "door/qwk/text_window.h"
+#include "door/scan/header_stream.h"
 
 namespace ks {
 
@@ -52,8 +52,7 @@ struct QwkStretch {
 
 // What a thread keeps from stretch to stretch: its buffers.
 struct QwkStretchScratch {
-  platform::File headers;
-  std::string header_bytes;
+  HeaderStretch headers;
   TextWindow texts;
   QwkHeaderBuilder builder;
 };

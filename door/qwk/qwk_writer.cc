@@ -58,7 +58,7 @@ struct PlannedBase {
 class QwkWriter {
  public:
   QwkWriter(Session& session, ScanTable& table, QwkFiles& files, WrittenAreaList& areas,
-            WrittenEmailList& emails)
+            WrittenEmailList& emails, Threading threading)
       : session_(session),
         terminal_(*session.terminal),
         table_(table),
@@ -66,7 +66,8 @@ class QwkWriter {
         areas_(areas),
         emails_(emails),
         bar_(terminal_, table.TotalDownload),
-        base_count_(CountMessageBases(session.message_bases)) {}
+        base_count_(CountMessageBases(session.message_bases)),
+        threading_(threading) {}
 
   bool Run();
 
@@ -101,6 +102,7 @@ class QwkWriter {
   WrittenEmailList& emails_;
   BundleProgressBar bar_;
   const uint64_t base_count_;
+  const Threading threading_;
   std::deque<PlannedBase> planned_;
   bool private_planned_ = false;
   uint64_t next_record_ = 0;
@@ -115,7 +117,8 @@ bool QwkWriter::Run() {
   WriteControl();
   bar_.Show();
 
-  const size_t threads = WorkerThreads(kStretchThreads);
+  files_.messages.SetThreading(threading_);
+  const size_t threads = WorkerThreads(kStretchThreads, threading_);
   StretchWork work(threads, 2 * threads + 2, BundleQwkStretch);
   for (;;) {
     while (!work.Full() && GiveStretch(work)) {
@@ -307,8 +310,8 @@ bool QwkWriter::AbortKeyTyped() {
 }  // namespace
 
 bool WriteQwkPacket(Session& session, ScanTable& table, QwkFiles& files, WrittenAreaList& areas,
-                    WrittenEmailList& emails) {
-  return QwkWriter(session, table, files, areas, emails).Run();
+                    WrittenEmailList& emails, Threading threading) {
+  return QwkWriter(session, table, files, areas, emails, threading).Run();
 }
 
 }  // namespace ks

@@ -28,6 +28,7 @@
 // files, and read failures of a text, are unrecoverable (DosFailure).
 #pragma once
 
+#include "common/util/ordered_work.h"
 #include "door/qwk/qwk_files.h"
 #include "door/qwk/written_lists.h"
 #include "door/scan/scan_table.h"
@@ -36,8 +37,9 @@
 namespace ks {
 
 // Writes the packet; true when every chosen message was written, false when
-// the caller aborted.
+// the caller aborted. With kOneThread every stretch and every write is done
+// on the caller's thread; the packet's bytes are the same.
 bool WriteQwkPacket(Session& session, ScanTable& table, QwkFiles& files, WrittenAreaList& areas,
-                    WrittenEmailList& emails);
+                    WrittenEmailList& emails, Threading threading = Threading::kWorkers);
 
 }  // namespace ks

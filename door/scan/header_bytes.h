@@ -2,6 +2,12 @@
 // fields the scan needs, decoded through MsgHeaderRec's descriptors and the
 // record codec's rules (little-endian numbers; a string's length byte held to
 // its capacity), without copying the 326 bytes.
+//
+// Only whole headers are read in place: a view shorter than a header is no
+// header and reads as one of zero bytes (every number 0, every text empty),
+// and bytes past the header are never looked at. Every field the view reads
+// lies inside the header (checked when compiled), so no length byte, however
+// large, reaches outside it.
 #pragma once
 
 #include <cstdint>
@@ -11,35 +17,58 @@
 #include "common/util/record.h"
 
 namespace ks {
+namespace header_bytes {
+
+constexpr bool InHeader(size_t offset, size_t length) {
+  return offset <= MsgHeaderRec::kSize && length <= MsgHeaderRec::kSize - offset;
+}
+constexpr bool InHeader(StrField field) { return InHeader(field.offset, 1 + field.capacity); }
+static_assert(InHeader(MsgHeaderRec::PostedAt.offset, 4) &&
+              InHeader(MsgHeaderRec::TextStart.offset, 4) &&
+              InHeader(MsgHeaderRec::TextLength.offset, 2) &&
+              InHeader(MsgHeaderRec::StatusBits.offset, 1));
+static_assert(InHeader(MsgHeaderRec::InSender(MsgPartyRec::ShownName)) &&
+              InHeader(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)) &&
+              InHeader(MsgHeaderRec::Subject));
+
+}  // namespace header_bytes
 
 class HeaderBytes {
  public:
-  // `bytes` holds one whole header (MsgHeaderRec::kSize bytes).
-  explicit HeaderBytes(std::string_view bytes) : bytes_(bytes) {}
+  // The header at the start of `bytes`.
+  explicit HeaderBytes(std::string_view bytes)
+      : bytes_(bytes.size() >= MsgHeaderRec::kSize ? bytes.substr(0, MsgHeaderRec::kSize)
+                                                   : ZeroHeader()) {}
 
-  int32_t PostedAt() const {
-    return static_cast<int32_t>(DecodeLong(At(MsgHeaderRec::PostedAt.offset)));
-  }
-  int32_t TextStart() const {
-    return static_cast<int32_t>(DecodeLong(At(MsgHeaderRec::TextStart.offset)));
-  }
-  uint16_t TextLength() const { return DecodeWord(At(MsgHeaderRec::TextLength.offset)); }
-  bool HasStatus(uint8_t bit) const { return (*At(MsgHeaderRec::StatusBits.offset) & bit) != 0; }
-  std::string_view From() const { return Text(MsgHeaderRec::InSender(MsgPartyRec::ShownName)); }
-  std::string_view To() const { return Text(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)); }
-  std::string_view Subject() const { return Text(MsgHeaderRec::Subject); }
+  int32_t PostedAt() const { return Get(MsgHeaderRec::PostedAt); }
+  int32_t TextStart() const { return Get(MsgHeaderRec::TextStart); }
+  uint16_t TextLength() const { return Get(MsgHeaderRec::TextLength); }
+  bool HasStatus(uint8_t bit) const { return (Get(MsgHeaderRec::StatusBits) & bit) != 0; }
+  std::string_view From() const { return Get(kFrom); }
+  std::string_view To() const { return Get(kTo); }
+  std::string_view Subject() const { return Get(MsgHeaderRec::Subject); }
 
-  // The whole header.
+  // The whole header: always MsgHeaderRec::kSize bytes.
   std::string_view bytes() const { return bytes_; }
 
  private:
+  static constexpr StrField kFrom = MsgHeaderRec::InSender(MsgPartyRec::ShownName);
+  static constexpr StrField kTo = MsgHeaderRec::InRecipient(MsgPartyRec::ShownName);
+
+  static std::string_view ZeroHeader() {
+    static constexpr char kZero[MsgHeaderRec::kSize] = {};
+    return {kZero, sizeof kZero};
+  }
   const uint8_t* At(size_t offset) const {
     return reinterpret_cast<const uint8_t*>(bytes_.data()) + offset;
   }
-  std::string_view Text(StrField field) const {
+  uint8_t Get(ByteField field) const { return *At(field.offset); }
+  uint16_t Get(WordField field) const { return DecodeWord(At(field.offset)); }
+  int32_t Get(LongField field) const { return static_cast<int32_t>(DecodeLong(At(field.offset))); }
+  std::string_view Get(StrField field) const {
     size_t length = *At(field.offset);
     if (length > field.capacity) length = field.capacity;
-    return bytes_.substr(field.offset + 1, length);
+    return {bytes_.data() + field.offset + 1, length};
   }
 
   std::string_view bytes_;

@@ -5,6 +5,16 @@
 
 namespace ks {
 
+int ReadHeaders(platform::File& file, uint32_t first, uint32_t count, char* out, uint32_t* whole) {
+  *whole = 0;
+  size_t got = 0;
+  const int error = file.ReadAt(uint64_t{first} * MsgHeaderRec::kSize, out,
+                                size_t{count} * MsgHeaderRec::kSize, &got);
+  if (error != 0) return error;
+  *whole = static_cast<uint32_t>(got / MsgHeaderRec::kSize);
+  return 0;
+}
+
 int HeaderStream::Open(const platform::DriveMap& drives, std::string_view name) {
   Close();
   int error = file_.Open(drives, name, platform::OpenMode::kRead);
@@ -32,20 +42,33 @@ bool HeaderStream::Next(std::string_view* header) {
   if (position_ == end_) {
     if (error_ != 0) return false;
     if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockBytes);
-    const size_t wanted = size_t{std::min(kBlockRecords, count_ - index_)} * MsgHeaderRec::kSize;
-    size_t got = 0;
-    error_ = file_.ReadAt(uint64_t{index_} * MsgHeaderRec::kSize, block_.get(), wanted, &got);
-    // Only whole records count; a file cut short since it was opened ends
-    // the stream after the last whole one.
-    end_ = got - got % MsgHeaderRec::kSize;
+    const uint32_t wanted = std::min(kBlockRecords, count_ - index_);
+    uint32_t whole = 0;
+    error_ = ReadHeaders(file_, index_, wanted, block_.get(), &whole);
+    // A file cut short since it was opened ends the stream after the last
+    // whole header.
+    end_ = size_t{whole} * MsgHeaderRec::kSize;
     position_ = 0;
-    if (error_ == 0 && end_ < wanted) error_ = 100;
+    if (error_ == 0 && whole < wanted) error_ = 100;
     if (end_ == 0) return false;
   }
   *header = std::string_view(block_.get() + position_, MsgHeaderRec::kSize);
   position_ += MsgHeaderRec::kSize;
   ++index_;
   return true;
+}
+
+void HeaderStretch::Read(const std::string& native_path, uint32_t first, uint32_t count) {
+  if (count > capacity_) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(size_t{count} * MsgHeaderRec::kSize);
+    capacity_ = count;
+  }
+  count_ = 0;
+  if (file_.OpenNative(native_path, platform::OpenMode::kRead) == 0) {
+    ReadHeaders(file_, first, count, bytes_.get(), &count_);
+    file_.Close();  // read only: nothing is lost
+  }
+  ended_ = count_ < count;
 }
 
 }  // namespace ks

@@ -1,7 +1,13 @@
-// Reads a .HDR file front to back in large blocks, one header at a time
-// (HeaderBytes, in place in the block), for the scan: the file is read in one sweep (as fast as
-// copying it), and only one block is held, whatever the number of messages. The block stays
-// allocated across Close and Open, so that one stream reads base after base without allocating.
+// Reading a .HDR file's headers in large pieces, to be looked at in place
+// (HeaderBytes), by the scan and the packet writers. One routine reads every
+// piece (ReadHeaders), so that the stream and the stretches below count and
+// cut headers the same way, and as the record codec does: whole records only.
+//
+// HeaderStream reads a file front to back in large blocks, one header at a
+// time: the file is read in one sweep (as fast as copying it), and only one
+// block is held, whatever the number of messages. The block stays allocated
+// across Close and Open, so that one stream reads base after base without
+// allocating.
 //
 // The number of headers is taken once, when the file is opened (whole records
 // only; a partial record left at the end by a writer that was cut off is not
@@ -17,8 +23,15 @@
 #include "common/host/msg_header_rec.h"
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
+#include "door/scan/header_bytes.h"
 
 namespace ks {
+
+// Reads headers `first` .. `first + count - 1` of `file` into `out` (room for
+// `count` headers); `*whole` gets the number of whole headers read, fewer
+// than `count` when the file ends sooner. 0 or the DOS error of the read (no
+// headers then).
+int ReadHeaders(platform::File& file, uint32_t first, uint32_t count, char* out, uint32_t* whole);
 
 class HeaderStream {
  public:
@@ -53,6 +66,33 @@ class HeaderStream {
   uint32_t count_ = 0;
   uint32_t index_ = 0;
   int error_ = 0;
+};
+
+// A stretch of one base's headers read in one piece, for work done on
+// worker threads (ordered_work.h): the file is opened by native path, read
+// and closed again, so that a thread holds no file between stretches.
+// Headers that cannot be read (the file would not open, was cut short since
+// the headers were counted, or a read failed) end the stretch after the last
+// whole header read. The buffer is kept from stretch to stretch.
+class HeaderStretch {
+ public:
+  void Read(const std::string& native_path, uint32_t first, uint32_t count);
+
+  // The whole headers read; ended() when fewer than asked.
+  uint32_t count() const { return count_; }
+  bool ended() const { return ended_; }
+  // Header `i` of the stretch (i < count()), valid until the next Read.
+  HeaderBytes operator[](uint32_t i) const {
+    return HeaderBytes(
+        std::string_view(bytes_.get() + size_t{i} * MsgHeaderRec::kSize, MsgHeaderRec::kSize));
+  }
+
+ private:
+  platform::File file_;
+  std::unique_ptr<char[]> bytes_;
+  uint32_t capacity_ = 0;  // headers bytes_ holds
+  uint32_t count_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace ks

@@ -88,7 +88,7 @@ class Scanner {
   void ScanPrivateArea(uint32_t area);
   // Scans every base record in turn (those the caller may read and has
   // selected), showing their rows.
-  AreaResult ScanBaseAreas(const ScanPacketWriter& writer, bool qwk);
+  AreaResult ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Threading threading);
 
  private:
   // Gives the workers the next stretch, planning bases as needed; false
@@ -209,8 +209,8 @@ bool Scanner::GiveStretch(StretchWork& work) {
   }
 }
 
-AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk) {
-  const size_t threads = WorkerThreads(kScanThreads);
+AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Threading threading) {
+  const size_t threads = WorkerThreads(kScanThreads, threading);
   StretchWork work(threads, 2 * threads + 2, ClassifyScanStretch);
   for (;;) {
     while (!work.Full() && GiveStretch(work)) {
@@ -317,7 +317,8 @@ ScanLimits LimitsOf(const Session& session) {
 
 }  // namespace
 
-bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer) {
+bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer,
+               Threading threading) {
   Terminal& terminal = *session.terminal;
   terminal.SuspendIdle();
   uint64_t base_count = 0;
@@ -332,7 +333,7 @@ bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWri
   if (PrivateAreaWanted(session, false)) scanner.ScanPrivateArea(kPrivateMailArea);
   if (!qwk && PrivateAreaWanted(session, true)) scanner.ScanPrivateArea(kPrivateNetmailArea);
 
-  if (scanner.ScanBaseAreas(writer, qwk) == AreaResult::kAborted) {
+  if (scanner.ScanBaseAreas(writer, qwk, threading) == AreaResult::kAborted) {
     table.Delete();
     return false;
   }
@@ -340,8 +341,9 @@ bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWri
   return true;
 }
 
-bool BuildScanTable(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer) {
-  if (!ScanAreas(session, table, qwk, writer)) return false;
+bool BuildScanTable(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer,
+                    Threading threading) {
+  if (!ScanAreas(session, table, qwk, writer, threading)) return false;
   if (session.state.AutoDownload || BundlingPrompt(session, table)) {
     bool written = writer.WritePacket ? writer.WritePacket(table) : false;
     session.Log('#', qwk ? " BUNDLING QWK MAIL PACKET" : " BUNDLING BLUE WAVE MAIL PACKET");

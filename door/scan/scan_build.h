@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "common/host/msg_base_rec.h"
+#include "common/util/ordered_work.h"
 #include "door/scan/scan_table.h"
 #include "door/session/session.h"
 
@@ -26,11 +27,15 @@ struct ScanPacketWriter {
 // download is automatic, and then the writer. True when a packet was
 // written; false when the caller aborted the scan (a blank) or the prompt
 // (Q), or the writer wrote none. The scan table file is deleted at every
-// end; the entries stay for the lastread update.
-bool BuildScanTable(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer);
+// end; the entries stay for the lastread update. With kOneThread the scan
+// classifies every stretch of headers on the caller's thread; the table is
+// the same.
+bool BuildScanTable(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer,
+                    Threading threading = Threading::kWorkers);
 
 // The scan alone, up to and with the totals row: false when the caller
 // aborted it with a blank (the scan table file is then deleted).
-bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer);
+bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWriter& writer,
+               Threading threading = Threading::kWorkers);
 
 }  // namespace ks

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/util/byte_chunks.h"
 #include "common/util/text.h"
 #include "door/scan/scan_table.h"
 
@@ -17,71 +18,30 @@ bool SameIgnoringCase(std::string_view text, std::string_view upper) {
   return true;
 }
 
-// Sixteen bytes, compared all at once.
-using Chunk = unsigned char __attribute__((vector_size(16)));
-
-bool AnySet(Chunk c) {
-  uint64_t halves[2];
-  std::memcpy(halves, &c, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-
-Chunk LoadChunk(const char* p) {
-  Chunk c;
-  std::memcpy(&c, p, sizeof c);
-  return c;
-}
-
-// A string field of a header upper-cased into `out`, sixteen bytes at a
-// time. Whole chunks are read from the field's first character on, past its
-// end but never past the header (checked below for the three fields); what
-// is written past the text's length is overwritten or ignored by the caller.
+// A string field of a header upper-cased into `out`, in whole chunks
+// (byte_chunks.h) from the field's first character on: past its end but
+// never past the header (checked below for the three fields); what is
+// written past the text's length is overwritten or ignored by the caller.
 std::string_view UpperField(const HeaderBytes& header, StrField field, std::string_view text,
                             char* out) {
-  const char* from = header.bytes().data() + field.offset + 1;
-  const Chunk a = Chunk{} + static_cast<unsigned char>('a');
-  const Chunk z = Chunk{} + static_cast<unsigned char>('z');
-  const Chunk case_bit = Chunk{} + static_cast<unsigned char>(0x20);
-  for (size_t i = 0; i < text.size(); i += sizeof(Chunk)) {
-    Chunk c = LoadChunk(from + i);
-    c -= (c >= a) & (c <= z) & case_bit;
-    std::memcpy(out + i, &c, sizeof c);
-  }
+  fast_bytes::UpperAscii(header.bytes().data() + field.offset + 1, text.size(), out);
   return {out, text.size()};
 }
 
 // The last chunk of a field may reach this far past the field's first
 // character.
 constexpr size_t ChunkedReach(StrField field) {
-  return field.offset + 1 + (field.capacity + sizeof(Chunk) - 1) / sizeof(Chunk) * sizeof(Chunk);
+  return field.offset + 1 + ChunkedLength(field.capacity);
 }
 static_assert(ChunkedReach(MsgHeaderRec::InSender(MsgPartyRec::ShownName)) <= MsgHeaderRec::kSize);
 static_assert(ChunkedReach(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)) <=
               MsgHeaderRec::kSize);
 static_assert(ChunkedReach(MsgHeaderRec::Subject) <= MsgHeaderRec::kSize);
 
-// Whether `part` occurs in `text`; an empty part never does. `text` lies in a
-// buffer readable for MessageNames::kPadding bytes past its end. Sixteen
-// places are tested at once for the part's first two characters; only where
-// both match is the rest compared.
-bool Occurs(std::string_view part, std::string_view text) {
-  if (part.empty() || part.size() > text.size()) return false;
-  const size_t last = text.size() - part.size();
-  if (part.size() == 1) return std::memchr(text.data(), part[0], last + 1) != nullptr;
-  const Chunk first = Chunk{} + static_cast<unsigned char>(part[0]);
-  const Chunk second = Chunk{} + static_cast<unsigned char>(part[1]);
-  for (size_t i = 0; i <= last; i += sizeof(Chunk)) {
-    const char* p = text.data() + i;
-    if (!AnySet((LoadChunk(p) == first) & (LoadChunk(p + 1) == second))) continue;
-    size_t end = std::min(last, i + sizeof(Chunk) - 1);
-    for (size_t k = i; k <= end; ++k) {
-      if (text[k] == part[0] && text[k + 1] == part[1] &&
-          std::memcmp(text.data() + k + 2, part.data() + 2, part.size() - 2) == 0)
-        return true;
-    }
-  }
-  return false;
-}
+// Whether `part` occurs in `text`; an empty part never does. `text` lies in
+// a buffer readable for MessageNames::kPadding bytes past its end.
+static_assert(MessageNames::kPadding >= kByteChunk);
+bool Occurs(std::string_view part, std::string_view text) { return fast_bytes::Occurs(part, text); }
 
 bool OccursInAny(std::string_view part, const MessageNames& names) {
   // A part without the separator can only match inside one field.

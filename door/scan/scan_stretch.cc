@@ -1,9 +1,5 @@
 #include "door/scan/scan_stretch.h"
 
-#include <string_view>
-
-#include "common/host/msg_header_rec.h"
-#include "door/scan/header_bytes.h"
 #include "door/scan/scan_table.h"
 
 namespace ks {
@@ -11,23 +7,15 @@ namespace ks {
 void ClassifyScanStretch(const ScanStretchJob& job, ScanStretchScratch& scratch, ScanStretch& out) {
   out.marks.clear();
   out.text_lengths.clear();
-  const size_t wanted = size_t{job.count} * MsgHeaderRec::kSize;
-  scratch.header_bytes.resize(wanted);
-  size_t got = 0;
-  if (scratch.file.OpenNative(job.header_path, platform::OpenMode::kRead) != 0 ||
-      scratch.file.ReadAt(uint64_t{job.first} * MsgHeaderRec::kSize, scratch.header_bytes.data(),
-                          wanted, &got) != 0) {
-    got = 0;
-  }
-  if (scratch.file.is_open()) scratch.file.Close();  // read only: nothing is lost
-  const uint32_t count = static_cast<uint32_t>(got / MsgHeaderRec::kSize);
-  out.headers_ended = count < job.count;
+  HeaderStretch& headers = scratch.headers;
+  headers.Read(job.header_path, job.first, job.count);
+  const uint32_t count = headers.count();
+  out.headers_ended = headers.ended();
 
-  const std::string_view bytes(scratch.header_bytes);
   out.marks.resize(count);
   out.text_lengths.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const HeaderBytes header(bytes.substr(size_t{i} * MsgHeaderRec::kSize, MsgHeaderRec::kSize));
+    const HeaderBytes header = headers[i];
     scratch.names.Take(header, *job.caller);
     uint8_t mark = kIneligible;
     if (BaseMessageEligible(header, scratch.names, job.private_allowed, *job.caller)) {

@@ -4,17 +4,17 @@
 // (scan_classify.h) is done here; the limits, which depend on the messages
 // before it, are left to the scan.
 //
-// A stretch opens the base's header file itself, by native path, and reads
-// its headers in one piece. Headers that cannot be read (the file was cut
-// short since the scan counted them, or a read failed) end the stretch, and
-// with it the base, after the last whole header read.
+// A stretch reads its headers itself (HeaderStretch, header_stream.h).
+// Headers that cannot be read (the file was cut short since the scan counted
+// them, or a read failed) end the stretch, and with it the base, after the
+// last whole header read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "common/platform/file.h"
+#include "door/scan/header_stream.h"
 #include "door/scan/scan_classify.h"
 
 namespace ks {
@@ -40,8 +40,7 @@ struct ScanStretch {
 };
 
 struct ScanStretchScratch {
-  platform::File file;
-  std::string header_bytes;
+  HeaderStretch headers;
   MessageNames names;
 };
 
