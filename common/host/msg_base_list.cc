@@ -41,6 +41,8 @@ std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, Msg
 }
 
 void MarkHasNewPosts(RecordFile& bases, uint64_t r, MsgBaseRec* base) {
+  platform::FileLock lock;
+  CheckDos(bases.LockRecord(r, &lock));
   MsgBaseRec fresh;
   ReadMessageBase(bases, r, &fresh);
   fresh.Set(MsgBaseRec::BaseFlags,

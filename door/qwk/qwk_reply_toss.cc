@@ -164,7 +164,7 @@ bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec*
   const SecondsAndWeekday now = NowSecondsAndWeekday(session_.clock);
   header->Set(H::PostedAt, now.seconds);
   header->Set(H::WeekDay, static_cast<uint8_t>(now.weekday));
-  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference))) {
+  if (dupes_.CheckAndHold(QwkDupeRec(*header, conference))) {
     terminal_.WritePiped("|12Skipping duplicate message.\r\n");
     session_.Log(kPostLog, " Skipped duplicate message");
     return false;
@@ -186,6 +186,7 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
   const MsgHost host{session_.drives, session_.host_config, session_.setup};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
+  dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
   const std::string stem = base.Get(MsgBaseRec::FileStem);
   LogPosted(posted, stem);
   ShowRow(stem, posted.header);
@@ -211,6 +212,7 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   if (!Complete(reply, 0, &header)) return;
   const MsgHost host{session_.drives, session_.host_config, session_.setup};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
+  dupes_.AddHeld();
   LogPosted(posted, "EMAIL");
   ShowRow("EMAIL", posted.header);
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
