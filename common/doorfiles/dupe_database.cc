@@ -53,6 +53,7 @@ bool DupeDatabase::ReadUpTo(uint64_t end, const Key& key) {
 bool DupeDatabase::Known(const Key& key) {
   uint64_t size = 0;
   CheckDos(records_.file().Size(&size));
+  checked_size_ = size;
   const uint64_t count = size / DupeRec::kSize;
   if (count < loaded_) {  // rewritten under us: what was read is gone
     keys_.clear();
@@ -94,7 +95,8 @@ void DupeDatabase::AddHeld() {
   if (!held_) return;
   const Key key = KeyOf(*held_);
   uint64_t start = 0;
-  CheckDos(AppendHeld(appender_, DupeRec::kSize, held_->view(), PartialRecord::kComplete, &start));
+  CheckDos(AppendHeld(appender_, DupeRec::kSize, held_->view(), PartialRecord::kComplete, &start,
+                      checked_size_));
   const uint64_t landed = start / DupeRec::kSize;
   // Records that a writer without the lock appended meanwhile lie before
   // ours; a partial record completed by the append is one of them now.

@@ -94,7 +94,8 @@ class DupeDatabase {
   platform::FileLock lock_;             // held from a check to its record
   std::optional<DupeRec> held_;         // the record CheckAndHold keeps
   std::unordered_set<Key, KeyHash> keys_;
-  uint64_t loaded_ = 0;  // records 0 .. loaded_ - 1 are in keys_
+  uint64_t loaded_ = 0;        // records 0 .. loaded_ - 1 are in keys_
+  uint64_t checked_size_ = 0;  // the size found by the check that holds the lock
 };
 
 }  // namespace ks

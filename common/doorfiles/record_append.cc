@@ -13,11 +13,16 @@ constexpr int kAttempts = 8;
 }  // namespace
 
 int AppendHeld(platform::File& file, size_t record_size, std::string_view bytes,
-               PartialRecord partial, uint64_t* start) {
+               PartialRecord partial, uint64_t* start, std::optional<uint64_t> known_size) {
   *start = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // A file of bytes has no partial record to look for.
     uint64_t size = 0;
-    if (int error = file.Size(&size)) return error;
+    if (attempt == 0 && known_size) {
+      size = *known_size;
+    } else if (record_size > 1) {
+      if (int error = file.Size(&size)) return error;
+    }
     const size_t tail = static_cast<size_t>(size % record_size);
     std::string padded;
     std::string_view out = bytes;

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/platform/file.h"
@@ -37,10 +38,13 @@ enum class PartialRecord { kComplete, kCut };
 
 // Appends `bytes` (a whole number of `record_size`-byte records; size 1 for
 // a file of bytes) to the open `file`, whose whole-file lock the caller
-// holds; `*start` is the offset the records begin at. Returns 0 or the DOS
-// error; 100 when the records could not be put on a boundary.
+// holds; `*start` is the offset the records begin at. `known_size` is the
+// file's size when the caller has just taken it under the lock (a wrong one
+// only costs another try). Returns 0 or the DOS error; 100 when the records
+// could not be put on a boundary.
 int AppendHeld(platform::File& file, size_t record_size, std::string_view bytes,
-               PartialRecord partial, uint64_t* start);
+               PartialRecord partial, uint64_t* start,
+               std::optional<uint64_t> known_size = std::nullopt);
 
 // Takes the file's lock (33 when it is not granted in time), AppendHeld
 // and releases the lock; `*first` is the number of the first record

@@ -9,6 +9,7 @@
 #include "common/host/msg_files.h"
 #include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
+#include "common/host/open_bases.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
 
@@ -82,6 +83,10 @@ PostedMessage AppendToFiles(const MsgHost& host, const MsgBaseFiles& files,
                             const NewMessage& message, std::vector<std::string> trailer) {
   if (message.signature) trailer.insert(trailer.begin(), *message.signature);
   const ComposedText text = Compose(message.lines, trailer);
+  if (host.open_bases != nullptr) {
+    OpenBaseFiles& open = host.open_bases->Of(files);
+    return WriteMessage(open.text, open.headers, text, message);
+  }
   platform::File dat;
   CheckDos(dat.Open(host.drives, files.text_file, platform::OpenMode::kOpenAlways));
   RecordFile headers(MsgHeaderRec::kSize);

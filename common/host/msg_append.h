@@ -48,12 +48,16 @@
 
 namespace ks {
 
+class OpenBases;
+
 // What posting needs of the session: the drive map, RENEGADE.DAT
-// (MessageDir, the origin addresses) and SETUP.KS (TearLine).
+// (MessageDir, the origin addresses) and SETUP.KS (TearLine); and, for a
+// toss, the base files it keeps open across its posts (open_bases.h).
 struct MsgHost {
   const platform::DriveMap& drives;
   const HostConfigRec& config;
   const SetupRec& setup;
+  OpenBases* open_bases = nullptr;  // none: each post opens and closes the files
 };
 
 struct NewMessage {

@@ -10,6 +10,7 @@
 #include "common/host/msg_append.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_trailer.h"
+#include "common/host/open_bases.h"
 #include "common/platform/file.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
@@ -31,7 +32,8 @@ class QwkToss {
   explicit QwkToss(Session& session)
       : session_(session),
         terminal_(*session.terminal),
-        dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)) {}
+        dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)),
+        open_bases_(session.drives) {}
 
   void Run(QwkReplyReader& reader);
 
@@ -56,6 +58,7 @@ class QwkToss {
   Session& session_;
   Terminal& terminal_;
   DupeDatabase dupes_;
+  OpenBases open_bases_;  // each base's files, opened once per toss
   PostedCounts counts_;
 };
 
@@ -71,6 +74,7 @@ void QwkToss::Run(QwkReplyReader& reader) {
     }
     Handle(reply);
   }
+  open_bases_.Close();
   dupes_.Close();
   terminal_.WriteText("\r\n");
   BumpUserCounters(session_.drives, session_.setup, session_.state.UserNumber, counts_,
@@ -183,7 +187,7 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
     header.Set(MsgHeaderRec::StatusBits, MsgHeaderRec::kPrivate);
   }
   if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header)) return;
-  const MsgHost host{session_.drives, session_.host_config, session_.setup};
+  const MsgHost host{session_.drives, session_.host_config, session_.setup, &open_bases_};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
   dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
@@ -210,7 +214,7 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   const auto user_number = static_cast<uint16_t>(user);
   header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber), user_number);
   if (!Complete(reply, 0, &header)) return;
-  const MsgHost host{session_.drives, session_.host_config, session_.setup};
+  const MsgHost host{session_.drives, session_.host_config, session_.setup, &open_bases_};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
   dupes_.AddHeld();
   LogPosted(posted, "EMAIL");
