@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -168,7 +169,9 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
   ASSERT_LE(mary_before.Get(HostUserRec::WaitingMail) + kNodes * kToMary, 255);
   ASSERT_LE(sysop_before.Get(HostUserRec::WaitingMail) + kNodes * kToSysop, 255);
 
+  const int64_t start_ms = testing::MonotonicMs();
   const std::vector<int> codes = TossOnAllNodes();
+  const int64_t took_ms = testing::MonotonicMs() - start_ms;
   for (int node = 1; node <= kNodes; ++node) {
     EXPECT_EQ(codes[node - 1], 0) << "node " << node << ": "
                                   << ReadFile(NodeDir(node) + "console.txt").substr(0, 4000);
@@ -211,6 +214,11 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
   for (size_t at = 0; at + DupeRec::kSize <= dupes.size(); at += DupeRec::kSize) {
     ASSERT_EQ(DupeRec(dupes.substr(at, DupeRec::kSize)).Get(DupeRec::Source), "QWK") << at;
   }
+
+  std::cout << "[          ] " << kNodes << " doors in " << took_ms << " ms: " << posted
+            << " posted, " << dupes.size() / DupeRec::kSize << " fingerprints, exit codes";
+  for (int code : codes) std::cout << " " << code;
+  std::cout << "\n";
 
   // The counts of all eight tosses, none lost.
   const HostUserRec caller = DiskUser(BbsFixture::kCaller);
