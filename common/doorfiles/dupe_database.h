@@ -14,11 +14,13 @@
 // answered one after the other: exactly one of them posts it.
 //
 // CheckAndHold lets the tosser post between the check and the record: the
-// lock is held until AddHeld appends the fingerprint, after the post. A
-// reply is then recorded only once it is posted, so a door killed in
-// between never loses one: the reply is posted again by the next toss of the
-// same packet. (Recording first would skip that reply for ever.) Under the
-// lock no other node posts an equal reply meanwhile.
+// lock is held until AddHeld appends the fingerprint, after the post. The
+// post takes the locks of the base's files inside it, so every node takes
+// DUPES.KS first and no two nodes wait for each other. A reply is then
+// recorded only once it is posted, so a door killed in between never loses
+// one: the reply is posted again by the next toss of the same packet.
+// (Recording first would skip that reply for ever.) Under the lock no other
+// node posts an equal reply meanwhile.
 //
 // A partial record at the end of the file was torn by a writer that died
 // mid-write. Since a fingerprint is written only after its post, a tail that
