@@ -252,6 +252,29 @@ TEST_F(AppendMessageTest, AHeaderTornByAPosterThatDiedIsCutOffBeforeTheNextHeade
   EXPECT_EQ(stored[1].lines, (Lines{"x", SignatureLine("Reader")}));
 }
 
+TEST_F(AppendMessageTest, AHeaderFileLockedForTenSecondsEndsThePostWith33AndPostsNothing) {
+  fixture::FixtureMessage first;
+  fixture::WriteEmail(bbs_.NativeDir("msgs"), first);
+  const std::string msgs = bbs_.NativeDir("msgs");
+  std::string text_before;
+  ASSERT_EQ(platform::ReadWholeFile(drives_, msgs + "EMAIL.DAT", &text_before), 0);
+  // Another node holds the header file and does not let go.
+  platform::File other_node;
+  ASSERT_EQ(other_node.OpenNative(msgs + "EMAIL.HDR", platform::OpenMode::kReadWrite), 0);
+  ASSERT_EQ(other_node.Lock(0, 0), 0);
+  try {
+    AppendEmail(Host(), Reply({"never posted"}));
+    ADD_FAILURE() << "posted without the lock";
+  } catch (const DosFailure& failure) {
+    EXPECT_EQ(failure.number(), platform::kLockViolation);
+  }
+  // The text whose header could not be written is gone again.
+  std::string text_after;
+  ASSERT_EQ(platform::ReadWholeFile(drives_, msgs + "EMAIL.DAT", &text_after), 0);
+  EXPECT_EQ(text_after, text_before);
+  EXPECT_EQ(Stored("EMAIL").size(), 1u);
+}
+
 TEST_F(AppendMessageTest, SignatureLineAddsTheReadersTearWhenItHasOne) {
   EXPECT_EQ(SignatureLine().back(), '+');
   EXPECT_EQ(SignatureLine("   "), SignatureLine());
