@@ -110,7 +110,8 @@ class File {
   std::string path_;
 };
 
-// A lock of a File held for the lifetime of the object (File::Lock).
+// A lock of a File held for the lifetime of the object (File::Lock); the
+// File must outlive it.
 class FileLock {
  public:
   FileLock() = default;
