@@ -50,12 +50,11 @@ bool DupeDatabase::ReadUpTo(uint64_t end, const Key& key) {
   return found;
 }
 
-bool DupeDatabase::CheckAndAdd(const DupeRec& record) {
-  if (!Open()) return false;
-  const Key key = KeyOf(record);
-
-  uint64_t count = 0;
-  CheckDos(records_.Count(&count));
+bool DupeDatabase::Known(const Key& key) {
+  uint64_t size = 0;
+  CheckDos(records_.file().Size(&size));
+  checked_size_ = size;
+  const uint64_t count = size / DupeRec::kSize;
   if (count < loaded_) {  // rewritten under us: what was read is gone
     keys_.clear();
     loaded_ = 0;
@@ -63,18 +62,54 @@ bool DupeDatabase::CheckAndAdd(const DupeRec& record) {
   if (loaded_ == 0) keys_.reserve(count);
   ReadUpTo(count, key);
   if (keys_.contains(key)) return true;
+  // A record torn by a writer that died holds the key of a reply that was
+  // posted, when its key bytes are all there.
+  if (size % DupeRec::kSize >= DupeRec::kKeySize) {
+    Key torn;
+    CheckDos(records_.file().ReadExactly(count * DupeRec::kSize, torn.data(), torn.size()));
+    return torn == key;
+  }
+  return false;
+}
 
-  uint64_t landed = 0;
-  CheckDos(AppendOnRecordBoundary(appender_, DupeRec::kSize, record.view(), &landed));
-  // Records that other nodes appended between the look and the append lie
-  // before ours; an equal one among them was there first.
-  const bool earlier = ReadUpTo(landed, key);
+bool DupeDatabase::CheckAndAdd(const DupeRec& record) {
+  if (CheckAndHold(record)) return true;
+  AddHeld();
+  return false;
+}
+
+bool DupeDatabase::CheckAndHold(const DupeRec& record) {
+  held_.reset();
+  lock_.Release();
+  if (!Open()) return false;
+  CheckDos(lock_.Acquire(appender_));
+  if (Known(KeyOf(record))) {
+    lock_.Release();
+    return true;
+  }
+  held_ = record;
+  return false;
+}
+
+void DupeDatabase::AddHeld() {
+  if (!held_) return;
+  const Key key = KeyOf(*held_);
+  uint64_t start = 0;
+  CheckDos(AppendHeld(appender_, DupeRec::kSize, held_->view(), PartialRecord::kComplete, &start,
+                      checked_size_));
+  const uint64_t landed = start / DupeRec::kSize;
+  // Records that a writer without the lock appended meanwhile lie before
+  // ours; a partial record completed by the append is one of them now.
+  ReadUpTo(landed, key);
   keys_.insert(key);
   loaded_ = landed + 1;
-  return earlier;
+  held_.reset();
+  lock_.Release();
 }
 
 void DupeDatabase::Close() {
+  held_.reset();
+  lock_.Release();
   int error = records_.Close();
   int append_error = appender_.Close();
   CheckDos(error != 0 ? error : append_error);

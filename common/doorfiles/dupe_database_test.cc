@@ -88,10 +88,12 @@ TEST_F(DupeDatabaseTest, RecordsOfOtherNodesCountFromTheMomentTheyAreAppended) {
   EXPECT_EQ(Contents(), Bytes({Reply("All")}));
 }
 
-TEST_F(DupeDatabaseTest, PartialRecordAtTheEndIsNotComparedAndTheAppendLandsOnABoundary) {
+TEST_F(DupeDatabaseTest, PartialRecordAtTheEndCountsByItsKeyAndTheAppendLandsOnABoundary) {
   struct Case {
-    size_t tail;     // bytes of Reply("All") left by a writer that was cut off
-    bool duplicate;  // once completed, a tail that holds the whole key is that record
+    size_t tail;  // bytes of Reply("All") left by a writer that was cut off
+    // A tail that holds the whole key is the fingerprint of a reply that was
+    // posted: it is known, and nothing is appended for it.
+    bool duplicate;
   };
   for (const Case c : {Case{20, false}, Case{40, true}}) {
     SCOPED_TRACE(c.tail);
@@ -103,9 +105,11 @@ TEST_F(DupeDatabaseTest, PartialRecordAtTheEndIsNotComparedAndTheAppendLandsOnAB
     EXPECT_TRUE(dupes.CheckAndAdd(Reply("Sysop")));
     EXPECT_EQ(dupes.CheckAndAdd(Reply("All")), c.duplicate);
     EXPECT_TRUE(dupes.CheckAndAdd(Reply("All")));
+    EXPECT_FALSE(dupes.CheckAndAdd(Reply("Mary Smith")));
     dupes.Close();
-    EXPECT_EQ(Contents(), old + tail + std::string(DupeRec::kSize - c.tail, '\0') +
-                              std::string(Reply("All").view()));
+    const std::string added = c.duplicate ? "" : std::string(Reply("All").view());
+    EXPECT_EQ(Contents(), old + tail + std::string(DupeRec::kSize - c.tail, '\0') + added +
+                              std::string(Reply("Mary Smith").view()));
   }
 }
 

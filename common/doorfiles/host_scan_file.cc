@@ -11,24 +11,38 @@
 namespace ks {
 namespace {
 
-// Makes sure the open scan file `name` holds a record for user `u`.
-int ExtendToUser(const platform::DriveMap& drives, const std::string& name, uint16_t u,
-                 RecordFile& file) {
+// The records from `count` up to user `u`'s, all {NewScan 1, LastRead 0}.
+std::string FreshRecords(uint64_t count, uint16_t u) {
+  std::string fresh;
+  for (uint64_t n = count; n < u; ++n) fresh.append(HostScanRec::Fresh().view());
+  return fresh;
+}
+
+}  // namespace
+
+int ExtendHostScanFile(const platform::DriveMap& drives, const std::string& name, uint16_t u,
+                       const RecordFile& file) {
   if (u == 0) return 100;
   uint64_t count = 0;
   if (int error = file.Count(&count)) return error;
   if (count >= u) return 0;
-  std::string fresh;
-  for (uint64_t n = count; n < u; ++n) fresh.append(HostScanRec::Fresh().view());
   platform::File appender;
   if (int error = appender.Open(drives, name, platform::OpenMode::kReadWrite)) return error;
-  uint64_t first = 0;
-  int error = AppendOnRecordBoundary(appender, HostScanRec::kSize, fresh, &first);
-  int close_error = appender.Close();
+  platform::FileLock lock;
+  int error = lock.Acquire(appender);
+  // Counted again under the lock: another node may have extended it.
+  uint64_t size = 0;
+  if (error == 0) error = appender.Size(&size);
+  count = size / HostScanRec::kSize;
+  uint64_t start = 0;
+  if (error == 0 && count < u) {
+    error = AppendHeld(appender, HostScanRec::kSize, FreshRecords(count, u),
+                       PartialRecord::kComplete, &start);
+  }
+  lock.Release();
+  const int close_error = appender.Close();
   return error != 0 ? error : close_error;
 }
-
-}  // namespace
 
 std::string HostScanFileName(const HostConfigRec& config, const MsgBaseRec& base) {
   return config.Get(HostConfigRec::MessageDir) + base.Get(MsgBaseRec::FileStem) + ".SCN";
@@ -39,7 +53,7 @@ int ReadHostScanRecord(const platform::DriveMap& drives, const HostConfigRec& co
   const std::string name = HostScanFileName(config, base);
   RecordFile file(HostScanRec::kSize);
   int error = file.Open(drives, name, platform::OpenMode::kOpenAlways);
-  if (error == 0) error = ExtendToUser(drives, name, host_user_number, file);
+  if (error == 0) error = ExtendHostScanFile(drives, name, host_user_number, file);
   if (error == 0) error = file.Read(host_user_number - 1u, record);
   int close_error = file.is_open() ? file.Close() : 0;
   return error != 0 ? error : close_error;
@@ -50,11 +64,14 @@ void SetHostNewScan(const platform::DriveMap& drives, const HostConfigRec& confi
   const std::string name = HostScanFileName(config, base);
   RecordFile file(HostScanRec::kSize);
   if (file.Open(drives, name, platform::OpenMode::kReadWrite) != 0) return;
-  CheckDos(ExtendToUser(drives, name, host_user_number, file));
+  CheckDos(ExtendHostScanFile(drives, name, host_user_number, file));
+  platform::FileLock lock;
+  CheckDos(file.LockRecord(host_user_number - 1u, &lock));
   HostScanRec rec;
   CheckDos(file.Read(host_user_number - 1u, &rec));
   rec.Set(HostScanRec::NewScan, selected ? 1 : 0);
   CheckDos(file.Write(host_user_number - 1u, rec));
+  lock.Release();
   CheckDos(file.Close());
 }
 

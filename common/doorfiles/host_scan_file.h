@@ -4,11 +4,13 @@
 //
 // A user without a record in a base's file (the file missing or shorter than
 // his user number) gets {NewScan 1, LastRead 0} records appended up to his
-// own, so that base counts as selected. Extending is one O_APPEND write that
-// starts on a record boundary (record_append.h): nodes extending the same
-// file at once never overwrite each other's records, and a partial record at
-// the end is completed rather than shifting every record after it. The
-// caller's record is then read back from the file.
+// own, so that base counts as selected. Extending is one append under the
+// file's lock that starts on a record boundary (record_append.h): nodes
+// extending the same file at once never overwrite each other's records nor
+// add the same users twice, a partial record at the end is completed rather
+// than shifting every record after it, and a write that fails is cut back.
+// The caller's record is then read back from the file. Setting NewScan
+// holds the lock of the caller's record from its re-read to its write.
 //
 // Host user numbers start at 1; user 0 has no record in any file.
 #pragma once
@@ -28,6 +30,11 @@ namespace ks {
 
 // MessageDir + FileStem + ".SCN".
 std::string HostScanFileName(const HostConfigRec& config, const MsgBaseRec& base);
+
+// Makes sure the scan file `name`, open as `file`, holds a record for user
+// `u` (see above). Returns 0 or the DOS error; user 0 is error 100.
+int ExtendHostScanFile(const platform::DriveMap& drives, const std::string& name, uint16_t u,
+                       const RecordFile& file);
 
 // The caller's record of `base`'s scan file, creating or extending the file
 // when needed. Returns 0 or the DOS error of the file operation that failed

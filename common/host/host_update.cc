@@ -39,13 +39,32 @@ void Charge(HostUserRec* user, int credit_setting, int count) {
   }
 }
 
+// Locks the last record of HISTORY.DAT, today's, and gives the number of
+// records. The host keeps at least today's record; without one there is
+// nothing to add to, and the door does not make one up (100). Should the
+// host add a day while the lock is taken, the new last record is locked.
+uint64_t LockLastRecord(RecordFile& history, platform::FileLock* lock) {
+  uint64_t days = 0;
+  CheckDos(history.Count(&days));
+  for (;;) {
+    if (days == 0) RaiseFailure(100);
+    CheckDos(history.LockRecord(days - 1, lock));
+    uint64_t now = 0;
+    CheckDos(history.Count(&now));
+    if (now == days) return days;
+    days = now;
+  }
+}
+
 }  // namespace
 
 int SaveHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
                  uint16_t user_number, HostUserRec* user, int waiting_mail_change) {
   RecordFile file(HostUserRec::kSize);
   HostUserRec disk;
+  platform::FileLock lock;
   int error = file.Open(drives, UsersDat(config));
+  if (error == 0) error = file.LockRecord(user_number, &lock);
   if (error == 0) error = file.Read(user_number, &disk);
   if (error == 0) {
     disk.Set(HostUserRec::TimeLeftToday, user->Get(HostUserRec::TimeLeftToday));
@@ -59,6 +78,7 @@ int SaveHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
     return error;
   }
   *user = disk;
+  lock.Release();
   return file.Close();
 }
 
@@ -68,6 +88,8 @@ void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, u
 
   RecordFile users(HostUserRec::kSize);
   CheckDos(users.Open(drives, UsersDat(*config)));
+  platform::FileLock user_lock;
+  CheckDos(users.LockRecord(user_number, &user_lock));
   HostUserRec disk;
   CheckDos(users.Read(user_number, &disk));
   AddWord(&disk, HostUserRec::FeedbackCount, counts.feedback);
@@ -76,30 +98,32 @@ void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, u
   Charge(&disk, setup.Get(SetupRec::EmailCredit), counts.emails);
   Charge(&disk, setup.Get(SetupRec::PublicPostCredit), counts.posts);
   CheckDos(users.Write(user_number, disk));
+  user_lock.Release();
   CheckDos(users.Close());
   *user = disk;
 
   RecordFile history(HistoryRec::kSize);
   CheckDos(history.Open(drives, data_path + "HISTORY.DAT"));
-  uint64_t days = 0;
-  CheckDos(history.Count(&days));
-  // The host keeps at least today's record; without one there is nothing to
-  // add to, and the door does not make one up.
-  if (days == 0) RaiseFailure(100);
+  platform::FileLock day_lock;
+  const uint64_t days = LockLastRecord(history, &day_lock);
   HistoryRec today;
   CheckDos(history.Read(days - 1, &today));
   AddWord(&today, HistoryRec::Posts, counts.posts);
   AddWord(&today, HistoryRec::Emails, counts.emails);
   AddWord(&today, HistoryRec::Feedback, counts.feedback);
   CheckDos(history.Write(days - 1, today));
+  day_lock.Release();
   CheckDos(history.Close());
 
   RecordFile renegade(HostConfigRec::kSize);
   CheckDos(renegade.Open(drives, setup.Get(SetupRec::RenegadePath) + "RENEGADE.DAT"));
+  platform::FileLock config_lock;
+  CheckDos(renegade.LockRecord(0, &config_lock));
   HostConfigRec fresh;
   CheckDos(renegade.Read(0, &fresh));
   AddLong(&fresh, HostConfigRec::PostCounter, counts.posts);
   CheckDos(renegade.Write(0, fresh));
+  config_lock.Release();
   CheckDos(renegade.Close());
   *config = fresh;
 }
@@ -108,10 +132,13 @@ void BumpWaitingMail(const platform::DriveMap& drives, const HostConfigRec& conf
                      uint16_t user_number) {
   RecordFile users(HostUserRec::kSize);
   CheckDos(users.Open(drives, UsersDat(config)));
+  platform::FileLock lock;
+  CheckDos(users.LockRecord(user_number, &lock));
   HostUserRec recipient;
   CheckDos(users.Read(user_number, &recipient));
   recipient.Set(HostUserRec::WaitingMail, ChangedMail(recipient.Get(HostUserRec::WaitingMail), 1));
   CheckDos(users.Write(user_number, recipient));
+  lock.Release();
   CheckDos(users.Close());
 }
 

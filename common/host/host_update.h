@@ -1,10 +1,13 @@
 // The door's writes into the host's user, history and configuration files.
 //
-// The BBS and other nodes change the same records at any time, and no record
-// is locked. Every update therefore re-reads the record from disk, changes
-// only what this session changed, and writes it back at once, so that the
-// others' changes survive. The in-memory records passed in are refreshed
-// with what was written.
+// The BBS and other nodes change the same records at any time. Every update
+// therefore re-reads the record from disk, changes only what this session
+// changed, and writes it back at once, so that the others' changes survive;
+// it holds the lock of the record's bytes from the re-read to the write, so
+// that two nodes counting at the same moment lose no count (the host, which
+// takes no lock, can still slip in between). The in-memory records passed in
+// are refreshed with what was written. A lock not granted within 10 seconds
+// is DOS error 33.
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,12 @@
 #include <string_view>
 #include <utility>
 
+#include "common/doorfiles/record_append.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
 #include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
+#include "common/host/open_bases.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
 
@@ -40,19 +42,22 @@ ComposedText Compose(const std::vector<std::string>& lines,
   return text;
 }
 
-PostedMessage AppendToFiles(const platform::DriveMap& drives, const MsgBaseFiles& files,
-                            const NewMessage& message, std::vector<std::string> trailer) {
-  if (message.signature) trailer.insert(trailer.begin(), *message.signature);
-  ComposedText text = Compose(message.lines, trailer);
-
-  platform::File dat;
-  CheckDos(dat.Open(drives, files.text_file, platform::OpenMode::kOpenAlways));
+// The text's bytes and the header go out under the locks of the two files;
+// see the header comment for what a failure leaves.
+PostedMessage WriteMessage(platform::File& text_file, RecordFile& headers, const ComposedText& text,
+                           const NewMessage& message) {
+  platform::FileLock text_lock;
+  CheckDos(text_lock.Acquire(text_file));
   uint64_t landed = 0;
-  CheckDos(dat.Append(text.bytes.data(), text.bytes.size(), &landed));
-  CheckDos(dat.Close());
+  CheckDos(AppendHeld(text_file, 1, text.bytes, PartialRecord::kComplete, &landed));
+  // Cuts the text back once its header cannot be written, then fails.
+  auto fail = [&](int error) {
+    (void)text_file.Truncate(landed);
+    RaiseFailure(error);
+  };
   // TextStart is a signed 32-bit byte position: a text beyond it could not
   // be found again.
-  if (landed >= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) RaiseFailure(101);
+  if (landed >= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) fail(101);
 
   PostedMessage posted;
   posted.header = message.header;
@@ -61,9 +66,33 @@ PostedMessage AppendToFiles(const platform::DriveMap& drives, const MsgBaseFiles
   posted.header.Set(MsgHeaderRec::NetDateText, "Local");
   posted.text_cut = text.cut;
 
+  platform::FileLock header_lock;
+  if (int error = header_lock.Acquire(headers.file())) fail(error);
+  std::string record(posted.header.view());
+  record.resize(MsgHeaderRec::kSize, '\0');
+  uint64_t start = 0;
+  if (int error =
+          AppendHeld(headers.file(), MsgHeaderRec::kSize, record, PartialRecord::kCut, &start)) {
+    fail(error);
+  }
+  posted.index = start / MsgHeaderRec::kSize;
+  return posted;
+}
+
+PostedMessage AppendToFiles(const MsgHost& host, const MsgBaseFiles& files,
+                            const NewMessage& message, std::vector<std::string> trailer) {
+  if (message.signature) trailer.insert(trailer.begin(), *message.signature);
+  const ComposedText text = Compose(message.lines, trailer);
+  if (host.open_bases != nullptr) {
+    OpenBaseFiles& open = host.open_bases->Of(files);
+    return WriteMessage(open.text, open.headers, text, message);
+  }
+  platform::File dat;
+  CheckDos(dat.Open(host.drives, files.text_file, platform::OpenMode::kOpenAlways));
   RecordFile headers(MsgHeaderRec::kSize);
-  CheckDos(OpenHeaderFile(drives, files, HeaderAccess::kPost, &headers));
-  CheckDos(headers.Append(posted.header, &posted.index));
+  CheckDos(OpenHeaderFile(host.drives, files, HeaderAccess::kPost, &headers));
+  PostedMessage posted = WriteMessage(dat, headers, text, message);
+  CheckDos(dat.Close());
   CheckDos(headers.Close());
   return posted;
 }
@@ -79,7 +108,7 @@ PostedMessage AppendMessage(const MsgHost& host, RecordFile& bases, uint64_t r, 
                                  base->Get(MsgBaseRec::AddressIndex)));
   }
   PostedMessage posted =
-      AppendToFiles(host.drives, FilesOfBase(host.config, *base), message, std::move(trailer));
+      AppendToFiles(host, FilesOfBase(host.config, *base), message, std::move(trailer));
   if (base->IsNetworked()) MarkHasNewPosts(bases, r, base);
   return posted;
 }
@@ -92,7 +121,7 @@ PostedMessage AppendEmail(const MsgHost& host, const NewMessage& message,
     trailer.push_back(OriginLine(host.config.Get(HostConfigRec::NetmailOriginText), host.config,
                                  *netmail_address));
   }
-  return AppendToFiles(host.drives, FilesOfEmail(host.config), message, std::move(trailer));
+  return AppendToFiles(host, FilesOfEmail(host.config), message, std::move(trailer));
 }
 
 }  // namespace ks

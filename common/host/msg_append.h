@@ -12,6 +12,17 @@
 // finds a header whose text is not there yet. The door writes no reply link
 // (the header field relative to the header's own record number stays 0).
 //
+// Both writes are made under the files' locks (record_append.h): the .DAT
+// lock from the text's append until the header is written, the .HDR lock
+// for the header's append; every poster takes them in that order. A torn
+// header left at the end of the .HDR by a poster that died mid-write is cut
+// off before the new one goes out. When a write fails (a full disk), what
+// it wrote is cut back; when the header's write fails, the text whose
+// header was never written is cut back as well; only then does the failure
+// end the door. So the base stays whole: every header points inside the
+// .DAT, the .HDR holds whole records, and the next post, once there is
+// room, works.
+//
 // The text is the message's own lines, the door's signature for replies
 // tossed from packets, and for networked posts with AddOrigin (and netmail)
 // a tear and an origin line. A line longer than 255 characters is stored as
@@ -19,8 +30,8 @@
 // whole text would not fit it, the own lines that do not fit are left out
 // and the signature, tear and origin lines are still written.
 //
-// A failure to open or write the files, or MBASES.DAT, is unrecoverable
-// (DosFailure).
+// A failure to open or write the files, or MBASES.DAT, and a lock not
+// granted within 10 seconds (33), are unrecoverable (DosFailure).
 #pragma once
 
 #include <cstdint>
@@ -37,12 +48,16 @@
 
 namespace ks {
 
+class OpenBases;
+
 // What posting needs of the session: the drive map, RENEGADE.DAT
-// (MessageDir, the origin addresses) and SETUP.KS (TearLine).
+// (MessageDir, the origin addresses) and SETUP.KS (TearLine); and, for a
+// toss, the base files it keeps open across its posts (open_bases.h).
 struct MsgHost {
   const platform::DriveMap& drives;
   const HostConfigRec& config;
   const SetupRec& setup;
+  OpenBases* open_bases = nullptr;  // none: each post opens and closes the files
 };
 
 struct NewMessage {

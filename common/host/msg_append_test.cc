@@ -234,15 +234,45 @@ TEST_F(AppendMessageTest, NoTextAtAllIsAnEmptyMessage) {
   EXPECT_EQ(Stored("EMAIL").at(0).lines, Lines{});
 }
 
-TEST_F(AppendMessageTest, AHeaderFileWithAPartialRecordIsAWriteFailure) {
+TEST_F(AppendMessageTest, AHeaderTornByAPosterThatDiedIsCutOffBeforeTheNextHeader) {
+  // One whole message, then the first bytes of a header whose poster was
+  // killed mid-write; its text is in the .DAT, where nothing points at it.
+  fixture::FixtureMessage first;
+  fixture::WriteEmail(bbs_.NativeDir("msgs"), first);
   const std::string hdr = bbs_.NativeDir("msgs") + "EMAIL.HDR";
-  ASSERT_EQ(platform::WriteWholeFile(drives_, hdr, std::string(MsgHeaderRec::kSize + 10, '\0')), 0);
+  std::string torn;
+  ASSERT_EQ(platform::ReadWholeFile(drives_, hdr, &torn), 0);
+  torn += std::string(torn).substr(0, 100);
+  ASSERT_EQ(platform::WriteWholeFile(drives_, hdr, torn), 0);
+
+  const PostedMessage posted = AppendEmail(Host(), Reply({"x"}));
+  EXPECT_EQ(posted.index, 1u);
+  const auto stored = Stored("EMAIL");  // throws on a partial record
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].lines, (Lines{"x", SignatureLine("Reader")}));
+}
+
+TEST_F(AppendMessageTest, AHeaderFileLockedForTenSecondsEndsThePostWith33AndPostsNothing) {
+  fixture::FixtureMessage first;
+  fixture::WriteEmail(bbs_.NativeDir("msgs"), first);
+  const std::string msgs = bbs_.NativeDir("msgs");
+  std::string text_before;
+  ASSERT_EQ(platform::ReadWholeFile(drives_, msgs + "EMAIL.DAT", &text_before), 0);
+  // Another node holds the header file and does not let go.
+  platform::File other_node;
+  ASSERT_EQ(other_node.OpenNative(msgs + "EMAIL.HDR", platform::OpenMode::kReadWrite), 0);
+  ASSERT_EQ(other_node.Lock(0, 0), 0);
   try {
-    AppendEmail(Host(), Reply({"x"}));
-    ADD_FAILURE() << "appended after a partial record";
+    AppendEmail(Host(), Reply({"never posted"}));
+    ADD_FAILURE() << "posted without the lock";
   } catch (const DosFailure& failure) {
-    EXPECT_EQ(failure.number(), 100);
+    EXPECT_EQ(failure.number(), platform::kLockViolation);
   }
+  // The text whose header could not be written is gone again.
+  std::string text_after;
+  ASSERT_EQ(platform::ReadWholeFile(drives_, msgs + "EMAIL.DAT", &text_after), 0);
+  EXPECT_EQ(text_after, text_before);
+  EXPECT_EQ(Stored("EMAIL").size(), 1u);
 }
 
 TEST_F(AppendMessageTest, SignatureLineAddsTheReadersTearWhenItHasOne) {

@@ -43,9 +43,14 @@ std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, Msg
 void MarkHasNewPosts(RecordFile& bases, uint64_t r, MsgBaseRec* base) {
   MsgBaseRec fresh;
   ReadMessageBase(bases, r, &fresh);
-  fresh.Set(MsgBaseRec::BaseFlags,
-            static_cast<uint16_t>(fresh.Get(MsgBaseRec::BaseFlags) | MsgBaseRec::kHasNewPosts));
-  WriteMessageBase(bases, r, fresh);
+  if (!fresh.HasFlag(MsgBaseRec::kHasNewPosts)) {
+    platform::FileLock lock;
+    CheckDos(bases.LockRecord(r, &lock));
+    ReadMessageBase(bases, r, &fresh);
+    fresh.Set(MsgBaseRec::BaseFlags,
+              static_cast<uint16_t>(fresh.Get(MsgBaseRec::BaseFlags) | MsgBaseRec::kHasNewPosts));
+    WriteMessageBase(bases, r, fresh);
+  }
   *base = fresh;
 }
 

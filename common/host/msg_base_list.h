@@ -37,9 +37,11 @@ void WriteMessageBase(RecordFile& bases, uint64_t r, const MsgBaseRec& base);
 std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, MsgBaseRec* base);
 
 // Sets HasNewPosts in record `r` for the host's mail export. The record is
-// re-read, changed and written back at once, so that what the sysop or
-// another node changed in it meanwhile survives; `*base` becomes the record
-// written. The flag is written even when it was set before.
+// re-read, changed and written back at once under the lock of its bytes, so
+// that what the sysop or another node changed in it meanwhile survives;
+// `*base` becomes the record as on disk. A record read with the flag set
+// already is left as it is: writing it would change no byte. A lock not
+// granted in time raises DosFailure 33.
 void MarkHasNewPosts(RecordFile& bases, uint64_t r, MsgBaseRec* base);
 
 }  // namespace ks

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,6 +199,14 @@ int File::WriteAt(uint64_t offset, const std::vector<std::string_view>& parts) {
 }
 
 int File::Append(const void* buffer, size_t length, uint64_t* landed) {
+  return AppendOnce(buffer, length, landed, false);
+}
+
+int File::AppendOrCutBack(const void* buffer, size_t length, uint64_t* landed) {
+  return AppendOnce(buffer, length, landed, true);
+}
+
+int File::AppendOnce(const void* buffer, size_t length, uint64_t* landed, bool cut_back) {
   if (fd_ < 0) return 103;
   if (append_fd_ < 0) {
     append_fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -209,12 +218,17 @@ int File::Append(const void* buffer, size_t length, uint64_t* landed) {
   do {
     n = ::write(append_fd_, buffer, length);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return DosErrorOf(errno, true);
-  if (static_cast<size_t>(n) != length) return 101;
+  if (n < 0) return DosErrorOf(errno, true);  // nothing was written
   off_t end = ::lseek(append_fd_, 0, SEEK_CUR);
   if (end < 0) return DosErrorOf(errno, true);
-  *landed = static_cast<uint64_t>(end) - length;
-  return 0;
+  *landed = static_cast<uint64_t>(end) - static_cast<uint64_t>(n);
+  if (static_cast<size_t>(n) == length) return 0;
+  if (cut_back && n > 0) {
+    // A failed cut leaves a partial record, which the next append under the
+    // lock deals with; the write's failure is what counts.
+    (void)::ftruncate(fd_, static_cast<off_t>(*landed));
+  }
+  return 101;
 }
 
 int File::Size(uint64_t* size) const {
@@ -244,6 +258,91 @@ int File::DiskSpace(uint64_t* bytes) const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return DosErrorOf(errno, false);
   *bytes = static_cast<uint64_t>(st.st_blocks) * 512;  // st_blocks counts 512-byte units
+  return 0;
+}
+
+namespace {
+
+int64_t MonotonicUs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+int SetLock(int fd, short type, uint64_t offset, uint64_t length) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = static_cast<off_t>(length);
+  int result;
+  do {
+    result = ::fcntl(fd, F_OFD_SETLK, &range);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int LockErrorOf(int errno_value) {
+  switch (errno_value) {
+    case EINVAL:
+    case EOPNOTSUPP:
+    case ENOLCK:
+      return 1;  // the file system keeps no locks
+    default:
+      return DosErrorOf(errno_value, true);
+  }
+}
+
+}  // namespace
+
+int File::Lock(uint64_t offset, uint64_t length, int wait_ms) {
+  if (fd_ < 0) return 103;
+  // Locks are held for a few writes, so a short first pause mostly finds
+  // the lock free; the pause grows to 2 ms so that a long wait costs little.
+  constexpr int64_t kLongestPauseUs = 2000;
+  const int64_t deadline = MonotonicUs() + int64_t{wait_ms} * 1000;
+  int64_t pause_us = 50;
+  for (;;) {
+    const int error = SetLock(fd_, F_WRLCK, offset, length);
+    if (error == 0) return 0;
+    if (error != EAGAIN && error != EACCES) return LockErrorOf(error);
+    const int64_t left = deadline - MonotonicUs();
+    if (left <= 0) return kLockViolation;
+    const int64_t pause = std::min(pause_us, left);
+    timespec sleep{pause / 1000000, (pause % 1000000) * 1000};
+    while (::nanosleep(&sleep, &sleep) != 0 && errno == EINTR) {
+    }
+    pause_us = std::min(pause_us * 2, kLongestPauseUs);
+  }
+}
+
+int File::Unlock(uint64_t offset, uint64_t length) {
+  if (fd_ < 0) return 103;
+  const int error = SetLock(fd_, F_UNLCK, offset, length);
+  return error == 0 ? 0 : LockErrorOf(error);
+}
+
+int FileLock::Acquire(File& file, uint64_t offset, uint64_t length, int wait_ms) {
+  Release();
+  if (int error = file.Lock(offset, length, wait_ms)) return error;
+  file_ = &file;
+  offset_ = offset;
+  length_ = length;
+  return 0;
+}
+
+void FileLock::Release() {
+  // A file closed meanwhile has given the lock back already.
+  if (file_ != nullptr && file_->is_open()) (void)file_->Unlock(offset_, length_);
+  file_ = nullptr;
+}
+
+int File::LinkCount(uint64_t* links) const {
+  *links = 0;
+  if (fd_ < 0) return 103;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return DosErrorOf(errno, false);
+  *links = static_cast<uint64_t>(st.st_nlink);
   return 0;
 }
 

@@ -6,9 +6,19 @@
 // race with is one write on a descriptor opened with O_APPEND; the offset it
 // landed at is taken from the descriptor afterwards.
 //
+// Nodes that change a shared file take an advisory write lock on what they
+// change (File::Lock, FileLock): the whole file for an append, so that the
+// size it was found at is still its end when the bytes go out, and a
+// record's bytes for a read-modify-write of that record. The locks are
+// open-file-description locks: held by one open File, released when it is
+// closed or its process ends however it ends, and two Files of one process
+// exclude each other as two nodes do. Readers take none.
+//
 // Every operation returns 0 or the DOS error number of what went wrong:
 // ENOENT 2, ENOTDIR 3, EMFILE/ENFILE 4, EACCES/EPERM/EISDIR 5, EBADF 6,
-// EROFS 150, ENOSPC 101, EIO 100 on read and 101 on write.
+// EROFS 150, ENOSPC 101, EIO 100 on read and 101 on write; a lock not
+// granted in time 33 "Lock violation", and a file system without locks 1
+// "Invalid function" (what DOS answers a lock request without SHARE).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +45,11 @@ enum class OpenMode {
 
 // The DOS error number for an errno value, on a read or a write.
 int DosErrorOf(int errno_value, bool writing);
+
+// DOS error 33: another node holds a lock on the bytes.
+inline constexpr int kLockViolation = 33;
+// How long a lock is waited for before it counts as not granted.
+inline constexpr int kLockWaitMs = 10000;
 
 class File {
  public:
@@ -64,6 +79,11 @@ class File {
   // Appends in one write through an O_APPEND descriptor; `*landed` is the
   // offset the bytes were written at.
   int Append(const void* buffer, size_t length, uint64_t* landed);
+  // The same, but a write that fails or comes out short (a full disk) is
+  // cut back to the offset where it began, so the file ends as it did
+  // before; its error is returned (101 for a short one). For a caller that
+  // holds the lock of the file's end: no other node's bytes can follow.
+  int AppendOrCutBack(const void* buffer, size_t length, uint64_t* landed);
   int Size(uint64_t* size) const;
   int Truncate(uint64_t size);
   // Asks the file system to set aside the disk space of `length` bytes at
@@ -75,11 +95,47 @@ class File {
   bool Reserve(uint64_t offset, uint64_t length);
   // The disk space the file takes, in bytes.
   int DiskSpace(uint64_t* bytes) const;
+  // The number of names the open file has; 0 once it was deleted or another
+  // file was renamed over it, when its name leads to another file.
+  int LinkCount(uint64_t* links) const;
+
+  // Takes the advisory write lock of `length` bytes at `offset` (length 0:
+  // from `offset` on, however far the file grows); the file must be open
+  // for writing. While another File holds a lock on any of those bytes it
+  // waits, with short sleeps, up to `wait_ms`; then it gives up with 33.
+  int Lock(uint64_t offset, uint64_t length, int wait_ms = kLockWaitMs);
+  // Releases what Lock took of the same bytes.
+  int Unlock(uint64_t offset, uint64_t length);
 
  private:
+  int AppendOnce(const void* buffer, size_t length, uint64_t* landed, bool cut_back);
+
   int fd_ = -1;
   int append_fd_ = -1;  // opened on the first Append
   std::string path_;
+};
+
+// A lock of a File held for the lifetime of the object (File::Lock); the
+// File must outlive it.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Locks `length` bytes of `file` at `offset` (0: to the end, however far
+  // the file grows), releasing what this object held before. Returns 0, 33
+  // when not granted within `wait_ms`, or another DOS error.
+  int Acquire(File& file, uint64_t offset = 0, uint64_t length = 0, int wait_ms = kLockWaitMs);
+  // Releases the lock, if held; closing the file releases it too.
+  void Release();
+  bool held() const { return file_ != nullptr; }
+
+ private:
+  File* file_ = nullptr;
+  uint64_t offset_ = 0;
+  uint64_t length_ = 0;
 };
 
 // Whole-file helpers.

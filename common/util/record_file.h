@@ -28,6 +28,13 @@ class RecordFile {
   bool is_open() const { return file_.is_open(); }
   int Close() { return file_.Close(); }
   size_t record_size() const { return record_size_; }
+  // The file itself, for its locks (platform::FileLock).
+  platform::File& file() { return file_; }
+  // Takes the lock of record n's bytes into `*lock`, for a read-modify-write
+  // of that record (33 when it is not granted in time).
+  int LockRecord(uint64_t n, platform::FileLock* lock) {
+    return lock->Acquire(file_, n * record_size_, record_size_);
+  }
 
   // The number of whole records in the file.
   int Count(uint64_t* count) const;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/doorfiles/host_scan_file.h"
-#include "common/doorfiles/record_append.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
 #include "common/host/msg_header_rec.h"
@@ -43,17 +42,7 @@ void CreateWithPointer(const platform::DriveMap& drives, const std::string& name
   if (u == 0) return;
   RecordFile file(HostScanRec::kSize);
   CheckDos(file.Open(drives, name, platform::OpenMode::kOpenAlways));
-  uint64_t count = 0;
-  CheckDos(file.Count(&count));
-  if (count < u) {
-    std::string fresh;
-    for (uint64_t n = count; n < u; ++n) fresh.append(HostScanRec::Fresh().view());
-    platform::File appender;
-    CheckDos(appender.Open(drives, name, platform::OpenMode::kReadWrite));
-    uint64_t first = 0;
-    CheckDos(AppendOnRecordBoundary(appender, HostScanRec::kSize, fresh, &first));
-    CheckDos(appender.Close());
-  }
+  CheckDos(ExtendHostScanFile(drives, name, u, file));
   WriteWhenHeld(file, u, last_read);
 }
 

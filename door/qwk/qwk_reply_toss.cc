@@ -11,6 +11,7 @@
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
+#include "common/host/open_bases.h"
 #include "common/platform/file.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
@@ -39,7 +40,8 @@ class QwkToss {
   explicit QwkToss(Session& session)
       : session_(session),
         terminal_(*session.terminal),
-        dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)) {}
+        dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)),
+        open_bases_(session.drives) {}
 
   void Run(QwkReplyReader& reader);
 
@@ -71,6 +73,7 @@ class QwkToss {
   Session& session_;
   Terminal& terminal_;
   DupeDatabase dupes_;
+  OpenBases open_bases_;  // each base's files, opened once per toss
   PostedCounts counts_;
   bool booked_ = false;
   int paused_refusals_ = 0;
@@ -82,6 +85,7 @@ void QwkToss::Run(QwkReplyReader& reader) {
   try {
     ShowBanner();
     in_time = TossAll(reader);
+    open_bases_.Close();
     dupes_.Close();
     terminal_.WriteText("\r\n");
   } catch (const ProgramEnd&) {
@@ -225,7 +229,7 @@ bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec*
   const int32_t written_at = QwkReplyWrittenAt(reply.date, reply.time).value_or(now.seconds);
   std::string text_block;
   for (const std::string& line : reply.lines) AppendStoredLine(&text_block, line);
-  if (dupes_.CheckAndAdd(QwkDupeRec(*header, conference, written_at, text_block))) {
+  if (dupes_.CheckAndHold(QwkDupeRec(*header, conference, written_at, text_block))) {
     terminal_.WritePiped("|12Skipping duplicate message.\r\n");
     session_.Log(kPostLog, " Skipped duplicate message");
     return false;
@@ -244,9 +248,10 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
     header.Set(MsgHeaderRec::StatusBits, MsgHeaderRec::kPrivate);
   }
   if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header)) return;
-  const MsgHost host{session_.drives, session_.host_config, session_.setup};
+  const MsgHost host{session_.drives, session_.host_config, session_.setup, &open_bases_};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
+  dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
   // Counted at once: the row shown next may find the carrier gone.
   ++counts_.posts;
   const std::string stem = base.Get(MsgBaseRec::FileStem);
@@ -271,8 +276,9 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   const auto user_number = static_cast<uint16_t>(user);
   header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber), user_number);
   if (!Complete(reply, 0, &header)) return;
-  const MsgHost host{session_.drives, session_.host_config, session_.setup};
+  const MsgHost host{session_.drives, session_.host_config, session_.setup, &open_bases_};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
+  dupes_.AddHeld();
   // Booked at once: the row shown next may find the carrier gone.
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
   ++counts_.emails;

@@ -15,6 +15,7 @@ std::string ErrorText(int number) {
       {15, "Invalid drive number."},
       {16, "Cannot remove current directory."},
       {17, "Cannot rename across drives."},
+      {33, "Lock violation, a file is locked by another node."},
       {100, "Disk read error."},
       {101, "Disk write error.  (Out of disk space?)."},
       {102, "File not assigned."},
