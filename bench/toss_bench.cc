@@ -34,13 +34,13 @@
 
 #include "common/host/msg_base_list.h"
 #include "common/util/failure.h"
-#include "door/qwk/distinct_test_replies.h"
 #include "door/qwk/qwk_reply_toss.h"
 #include "door/session/session.h"
-#include "door/terminal/terminal_rig.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/distinct_test_replies.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/temp_dir.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {
@@ -54,19 +54,19 @@ double SecondsSince(Clock::time_point start) {
 }
 
 std::string ReplyFile(int replies) {
-  std::vector<qwktest::TestReply> all;
+  std::vector<fixture::TestReply> all;
   uint32_t base_replies = 0;
   uint32_t emails = 0;
   for (int i = 0; i < replies; ++i) {
     const std::string tag = "T" + std::to_string(i);
     if (i % 10 == 9) {
-      all.push_back(qwktest::DistinctEmail(emails++, tag, "MARY SMITH"));
+      all.push_back(fixture::DistinctEmail(emails++, tag, "MARY SMITH"));
     } else {
       all.push_back(
-          qwktest::DistinctBaseReply(base_replies++, tag, static_cast<uint16_t>(1 + i % 2)));
+          fixture::DistinctBaseReply(base_replies++, tag, static_cast<uint16_t>(1 + i % 2)));
     }
   }
-  return qwktest::ReplyFile(all);
+  return fixture::ReplyFile(all);
 }
 
 // One toss of `reply_file` into a fresh tree under `root`; the seconds the

@@ -271,12 +271,12 @@ class SetconvProgramTest : public ::testing::Test {
   // Runs setconv in the work directory with `keys` as its standard input;
   // the transcript is its standard output.
   int Run(const std::string& keys, const std::string& console = "") {
-    testing::RunOptions options;
+    fixture::RunOptions options;
     options.unset_env = {"KOVASEND_CONSOLE", "KOVASEND_DRIVES"};
     if (!console.empty()) options.env["KOVASEND_CONSOLE"] = console;
     options.cwd = work_.string();
     options.input = keys;
-    testing::RunResult result = testing::RunProgram(KOVASEND_BUILD_DIR "/setconv", options);
+    fixture::RunResult result = fixture::RunProgram(KOVASEND_BUILD_DIR "/setconv", options);
     EXPECT_EQ(result.errors, "");
     transcript_ = result.output;
     return result.exit_code;

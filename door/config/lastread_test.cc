@@ -7,8 +7,8 @@
 
 #include "common/doorfiles/host_scan_rec.h"
 #include "common/util/date_time.h"
-#include "door/qwk/packet_test_rig.h"
 #include "tests/fixture/host_scan_records.h"
+#include "tests/fixture/packet_test_rig.h"
 
 namespace ks {
 namespace {

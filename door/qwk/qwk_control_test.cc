@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/qwk/packet_test_rig.h"
+#include "tests/fixture/packet_test_rig.h"
 
 namespace ks {
 namespace {

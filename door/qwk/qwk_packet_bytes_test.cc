@@ -32,11 +32,11 @@
 #include "common/doorfiles/host_scan_rec.h"
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
-#include "door/qwk/packet_test_rig.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_files.h"
 #include "door/qwk/qwk_writer.h"
 #include "door/scan/scan_build.h"
+#include "tests/fixture/packet_test_rig.h"
 #include "tests/fixture/random.h"
 
 namespace ks {

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "common/doorfiles/dupe_rec.h"
-#include "door/qwk/toss_tree.h"
 #include "tests/fixture/small_disk.h"
+#include "tests/fixture/toss_tree.h"
 
 namespace ks {
 namespace {
 
-using qwktest::BaseCheck;
-using qwktest::CheckBase;
-using qwktest::Contents;
-using qwktest::TossTree;
-using qwktest::WaitFor;
+using fixture::BaseCheck;
+using fixture::CheckBase;
+using fixture::Contents;
+using fixture::TossTree;
+using fixture::WaitFor;
 
 constexpr int kReplies = 300;
 
@@ -28,7 +28,7 @@ int ExitCode(int status) {
 // .DAT ends where the last header's text ends: no text of a header that
 // was never written is left.
 void ExpectBasesWhole(const TossTree& tree, std::map<std::string, int>* posts) {
-  for (const char* stem : qwktest::kMixedStems) {
+  for (const char* stem : fixture::kMixedStems) {
     const BaseCheck check = CheckBase(tree.Msgs(), stem);
     EXPECT_EQ(check.torn_tail, 0u) << stem;
     EXPECT_EQ(check.text_size, check.text_end) << stem;
@@ -46,7 +46,7 @@ TEST(QwkTossDiskFull, TheTossStopsWith101LeavingEveryFileWholeAndTheNextTossPost
   // size runs out in another file and another write.
   const Case cases[] = {{"msgs", 8192},  {"msgs", 20480}, {"msgs", 53248},
                         {"msgs", 90112}, {"door", 4096},  {"door", 8192}};
-  const std::string reply_file = qwktest::MixedReplyFile(kReplies, "F");
+  const std::string reply_file = fixture::MixedReplyFile(kReplies, "F");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dir) + " on " + std::to_string(c.bytes) + " bytes");
     TossTree tree(reply_file);

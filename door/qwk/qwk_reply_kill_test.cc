@@ -25,17 +25,17 @@
 #include <vector>
 
 #include "common/doorfiles/dupe_rec.h"
-#include "door/qwk/toss_tree.h"
 #include "tests/fixture/random.h"
+#include "tests/fixture/toss_tree.h"
 
 namespace ks {
 namespace {
 
-using qwktest::BaseCheck;
-using qwktest::CheckBase;
-using qwktest::Contents;
-using qwktest::TossTree;
-using qwktest::WaitFor;
+using fixture::BaseCheck;
+using fixture::CheckBase;
+using fixture::Contents;
+using fixture::TossTree;
+using fixture::WaitFor;
 
 using Clock = std::chrono::steady_clock;
 
@@ -43,7 +43,7 @@ constexpr int kReplies = 1000;
 constexpr int kKills = 20;
 
 TEST(QwkTossKilled, EveryReplyIsPostedOnceOrForTheRepliesInFlightTwiceAndBasesStayWhole) {
-  const std::string reply_file = qwktest::MixedReplyFile(kReplies, "K");
+  const std::string reply_file = fixture::MixedReplyFile(kReplies, "K");
 
   // How long a whole toss takes here, child process and all.
   std::chrono::microseconds whole{};
@@ -72,12 +72,12 @@ TEST(QwkTossKilled, EveryReplyIsPostedOnceOrForTheRepliesInFlightTwiceAndBasesSt
     SCOPED_TRACE("kill " + std::to_string(kill_number) + " after " + std::to_string(delay.count()) +
                  " us");
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-    for (const char* stem : qwktest::kMixedStems)
+    for (const char* stem : fixture::kMixedStems)
       torn += CheckBase(tree.Msgs(), stem).torn_tail != 0;
     torn += Contents(tree.Dupes()).size() % DupeRec::kSize != 0;
   }
   size_t before_last = 0;
-  for (const char* stem : qwktest::kMixedStems)
+  for (const char* stem : fixture::kMixedStems)
     before_last += CheckBase(tree.Msgs(), stem).tags.size();
   const int status = WaitFor(tree.StartToss());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -85,11 +85,11 @@ TEST(QwkTossKilled, EveryReplyIsPostedOnceOrForTheRepliesInFlightTwiceAndBasesSt
   // After the last toss: whole records everywhere, every reply posted, and
   // twice at most for the replies in flight at a kill.
   std::map<std::string, int> posts;
-  for (const char* stem : qwktest::kMixedStems) {
+  for (const char* stem : fixture::kMixedStems) {
     const BaseCheck check = CheckBase(tree.Msgs(), stem);
     EXPECT_EQ(check.torn_tail, 0u) << stem;
     for (const std::string& tag : check.tags) {
-      EXPECT_STREQ(stem, qwktest::StemOfMixedReply(std::stoi(tag.substr(1)))) << tag;
+      EXPECT_STREQ(stem, fixture::StemOfMixedReply(std::stoi(tag.substr(1)))) << tag;
       ++posts[tag];
     }
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/qwk/qwk_toss_rig.h"
+#include "tests/fixture/qwk_toss_rig.h"
 #include "tests/fixture/transfer_fixture.h"
 
 namespace ks {
@@ -19,7 +19,7 @@ using P = MsgPartyRec;
 
 const std::string kPeerDir = std::string(KOVASEND_SHARED_DIR) + "/peer-corpus/vision3/";
 
-class PeerPacketTest : public ::testing::Test, protected qwktest::TossRig {
+class PeerPacketTest : public ::testing::Test, protected fixture::TossRig {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kPeerDir)) GTEST_SKIP() << "no peer corpus in " << kPeerDir;

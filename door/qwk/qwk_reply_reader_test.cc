@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "door/qwk/qwk_reply_test_packet.h"
+#include "tests/fixture/qwk_reply_test_packet.h"
 
 namespace ks {
 namespace {
 
 using Lines = std::vector<std::string>;
-using qwktest::ReplyFile;
-using qwktest::TestReply;
+using fixture::ReplyFile;
+using fixture::TestReply;
 
 // Every reply of `file` until the reader stops; the reason it stopped.
 struct ReadAll {
@@ -229,7 +229,7 @@ class HugeReplySource : public QwkReplySource {
     TestReply after;
     after.subject = "AFTER";
     start_ = ReplyFile({huge}).substr(0, 2 * kQwkBlockSize);
-    end_ = qwktest::ReplyBlocks(after);
+    end_ = fixture::ReplyBlocks(after);
   }
   uint64_t Size() override { return (1 + uint64_t{kBlocks}) * kQwkBlockSize + end_.size(); }
   void Read(uint64_t offset, char* buffer, size_t length) override {
@@ -282,7 +282,7 @@ TEST(QwkReplyReaderTest, ReadsInPiecesAndPassesOverTextNoMessageCouldHold) {
 
 TEST(QwkReplyReaderTest, FilesWithoutReplyBlocks) {
   EXPECT_FALSE(QwkReplyReader("").HasReplies());
-  const std::string block0 = qwktest::ReaderBlock();
+  const std::string block0 = fixture::ReaderBlock();
   EXPECT_FALSE(QwkReplyReader(block0).HasReplies());
   // A partial block after block 0 is filling, not a reply.
   const std::string partial = ReplyFile({TestReply()}).substr(0, kQwkBlockSize + 127);

@@ -17,23 +17,23 @@
 #include "common/platform/file.h"
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
-#include "door/qwk/qwk_reply_test_packet.h"
-#include "door/qwk/qwk_toss_rig.h"
-#include "door/terminal/program_end.h"
 #include "door/session/session_end.h"
-#include "door/terminal/terminal_rig.h"
+#include "door/terminal/program_end.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
+#include "tests/fixture/qwk_reply_test_packet.h"
+#include "tests/fixture/qwk_toss_rig.h"
 #include "tests/fixture/temp_dir.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {
 
 using fixture::BbsFixture;
 using Lines = std::vector<std::string>;
-using qwktest::ReplyFile;
-using qwktest::TestReply;
-using qwktest::TossRig;
+using fixture::ReplyFile;
+using fixture::TestReply;
+using fixture::TossRig;
 using H = MsgHeaderRec;
 using P = MsgPartyRec;
 
@@ -125,7 +125,7 @@ TEST_F(QwkTossTest, UnknownConferenceIsPassedOverWithItsTextBlocks) {
   TestReply lost;
   lost.conference = 99;
   // A text block that would read as a header if the text were not passed over.
-  lost.raw_text = std::string(127, '9') + kQwkLineEnd + qwktest::ReplyBlocks(forged);
+  lost.raw_text = std::string(127, '9') + kQwkLineEnd + fixture::ReplyBlocks(forged);
   TestReply next;
   next.subject = "STILL READ";
   next.lines = {"Second reply."};
@@ -502,8 +502,8 @@ TEST_F(QwkTossTest, FileWithoutAWholeReplyBlockIsToldAndTouchesNothing) {
   const std::string files[] = {
       "short",                                         // too short for its first block
       "",                                              // empty
-      qwktest::ReaderBlock(),                          // the reader's block alone
-      qwktest::ReaderBlock() + std::string(127, ' '),  // and a part of a block
+      fixture::ReaderBlock(),                          // the reader's block alone
+      fixture::ReaderBlock() + std::string(127, ' '),  // and a part of a block
   };
   for (const std::string& file : files) {
     SCOPED_TRACE(file.size());

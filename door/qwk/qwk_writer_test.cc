@@ -15,9 +15,9 @@
 #include "common/util/text.h"
 #include "common/util/version.h"
 #include "door/qwk/mbf.h"
-#include "door/qwk/packet_test_rig.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_index.h"
+#include "tests/fixture/packet_test_rig.h"
 
 namespace ks {
 namespace {

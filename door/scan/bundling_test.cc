@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/scan/scan_build.h"
-#include "door/scan/scan_rig.h"
+#include "tests/fixture/scan_rig.h"
 
 namespace ks {
 namespace {

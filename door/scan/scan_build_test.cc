@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/platform/directory.h"
-#include "door/scan/scan_rig.h"
 #include "door/scan/scan_stretch.h"
+#include "tests/fixture/scan_rig.h"
 
 namespace ks {
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "common/platform/file.h"
-#include "door/terminal/terminal_rig.h"
 #include "tests/fixture/temp_dir.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "door/terminal/program_end.h"
 #include "door/terminal/terminal.h"
-#include "door/terminal/terminal_rig.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {

@@ -3,7 +3,7 @@
 #include "door/terminal/info_codes.h"
 #include "door/terminal/program_end.h"
 #include "door/terminal/terminal.h"
-#include "door/terminal/terminal_rig.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {

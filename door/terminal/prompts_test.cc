@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "door/terminal/terminal.h"
-#include "door/terminal/terminal_rig.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/terminal/program_end.h"
-#include "door/terminal/terminal_rig.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {

@@ -12,8 +12,8 @@
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
-#include "door/scan/scan_rig.h"
 #include "door/transfer/download.h"
+#include "tests/fixture/scan_rig.h"
 #include "tests/fixture/small_disk.h"
 
 namespace ks {

@@ -8,8 +8,8 @@
 #include "common/host/msg_header_rec.h"
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
-#include "door/scan/scan_rig.h"
 #include "door/terminal/program_end.h"
+#include "tests/fixture/scan_rig.h"
 #include "tests/fixture/transfer_fixture.h"
 
 namespace ks {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "door/terminal/terminal_rig.h"
 #include "tests/fixture/temp_dir.h"
+#include "tests/fixture/terminal_rig.h"
 
 namespace ks {
 namespace {

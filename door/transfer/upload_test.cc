@@ -12,9 +12,9 @@
 
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
-#include "door/qwk/qwk_reply_test_packet.h"
-#include "door/scan/scan_rig.h"
 #include "door/transfer/session_transfer.h"
+#include "tests/fixture/qwk_reply_test_packet.h"
+#include "tests/fixture/scan_rig.h"
 #include "tests/fixture/transfer_fixture.h"
 
 namespace ks {
@@ -33,10 +33,10 @@ struct UploadBench {
   // A QWK reply with one message to GEN, as `name` in the reply directory.
   void PutQwkReply(const std::string& name = "KOVABBS.REP") {
     fixture::TempDir packing;
-    qwktest::TestReply reply;
+    fixture::TestReply reply;
     reply.conference = 7;
     reply.subject = "FROM THE READER";
-    platform::WriteWholeFile({}, packing.path() + "KOVABBS.MSG", qwktest::ReplyFile({reply}));
+    platform::WriteWholeFile({}, packing.path() + "KOVABBS.MSG", fixture::ReplyFile({reply}));
     fixture::ZipFiles(packing.path(), Up(name), {"KOVABBS.MSG"});
   }
   std::vector<fixture::StoredMessage> Posts() {
@@ -152,10 +152,10 @@ struct AttackBench : UploadBench {
     fs::create_directories(outside.path() + "DIR");
     std::ofstream(outside.path() + "DIR/SETUP.KS") << "the sysop's";
     // Tossed as replies, this would post "Stolen" into GEN.
-    qwktest::TestReply stolen;
+    fixture::TestReply stolen;
     stolen.conference = 7;
     stolen.subject = "STOLEN";
-    std::ofstream(outside.path() + "SECRET.MSG", std::ios::binary) << qwktest::ReplyFile({stolen});
+    std::ofstream(outside.path() + "SECRET.MSG", std::ios::binary) << fixture::ReplyFile({stolen});
     before_outside = Snapshot(outside.path());
     before_setup = File(Door() + "SETUP.KS");
     if (open) rig.Open();
@@ -168,10 +168,10 @@ struct AttackBench : UploadBench {
   }
   // The reply file with one good reply, in the packing directory.
   void PutReply(const std::string& subject = "FROM THE READER") {
-    qwktest::TestReply reply;
+    fixture::TestReply reply;
     reply.conference = 7;
     reply.subject = subject;
-    std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << qwktest::ReplyFile({reply});
+    std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << fixture::ReplyFile({reply});
   }
   void Visit() {
     rig.keyboard.Press("\r", kLater);  // any pause
@@ -238,8 +238,8 @@ TEST(UploadAttackTest, WhatIsNoPlainFileIsRemovedBeforeTheToss) {
   using M = fixture::ZipMember;
   AttackBench names;  // only for the paths the cases aim at
   const std::string outside = names.outside.path();
-  const std::string reply = qwktest::ReplyFile({[] {
-    qwktest::TestReply good;
+  const std::string reply = fixture::ReplyFile({[] {
+    fixture::TestReply good;
     good.conference = 7;
     return good;
   }()});
@@ -311,7 +311,7 @@ TEST(UploadAttackTest, AnyArchiversLinksAreRemovedAndNamedSafely) {
 TEST(UploadAttackTest, NamesOutsideTheWorkDirectoryWriteNothingThere) {
   AttackBench test;
   const std::string work = test.WorkDir();
-  const std::string reply = qwktest::ReplyFile({qwktest::TestReply()});
+  const std::string reply = fixture::ReplyFile({fixture::TestReply()});
   const std::string absolute = test.outside.path() + "ABSOLUTE.TXT";
   fixture::WriteZip(test.Up("KOVABBS.REP"),
                     {{"../ESCAPED.TXT", "up one"},
@@ -337,8 +337,8 @@ TEST(UploadAttackTest, FileBeyondTheSizeLimitFailsTheArchiver) {
     ::setenv("KOVASEND_UNPACK_LIMIT", c.setting.c_str(), 1);
     AttackBench test;
     // The reply file itself, one reply and then blocks of blanks.
-    std::string file = qwktest::ReplyFile({[] {
-      qwktest::TestReply good;
+    std::string file = fixture::ReplyFile({[] {
+      fixture::TestReply good;
       good.conference = 7;
       return good;
     }()});

@@ -22,8 +22,8 @@
 #include "common/host/history_rec.h"
 #include "common/host/host_load.h"
 #include "common/host/msg_trailer.h"
-#include "door/qwk/distinct_test_replies.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/distinct_test_replies.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/nodes_at_once.h"
 #include "tests/fixture/run_program.h"
@@ -55,7 +55,7 @@ std::string Tag(int node, int i) { return "N" + std::to_string(node) + " R" + st
 // What each reply is: its tag names node and number, its place in the
 // set keeps its duplicate key apart from every other's.
 struct Planned {
-  qwktest::TestReply reply;
+  fixture::TestReply reply;
   uint32_t g;  // the index its lines were made with
 };
 
@@ -67,13 +67,13 @@ std::vector<Planned> NodeReplies(int node) {
     uint32_t g;
     if (i < kBasePosts) {
       g = static_cast<uint32_t>(n * kBasePosts + i);
-      replies.push_back({qwktest::DistinctBaseReply(g, tag, kBaseNumber), g});
+      replies.push_back({fixture::DistinctBaseReply(g, tag, kBaseNumber), g});
     } else if (i < kBasePosts + kToMary) {
       g = static_cast<uint32_t>(n * kToMary + i - kBasePosts);
-      replies.push_back({qwktest::DistinctEmail(g, tag, "MARY SMITH"), g});
+      replies.push_back({fixture::DistinctEmail(g, tag, "MARY SMITH"), g});
     } else {
       g = static_cast<uint32_t>(n * kToSysop + i - kBasePosts - kToMary);
-      replies.push_back({qwktest::DistinctEmail(g, tag, "SYSOP"), g});
+      replies.push_back({fixture::DistinctEmail(g, tag, "SYSOP"), g});
     }
   }
   return replies;
@@ -117,9 +117,9 @@ class NodesTossTest : public ::testing::Test {
 
       const std::string up = bbs_.NativeDir("up") + n + "/";
       std::filesystem::create_directories(up);
-      std::vector<qwktest::TestReply> replies;
+      std::vector<fixture::TestReply> replies;
       for (const Planned& planned : NodeReplies(node)) replies.push_back(planned.reply);
-      std::ofstream(up + "KOVABBS.MSG", std::ios::binary) << qwktest::ReplyFile(replies);
+      std::ofstream(up + "KOVABBS.MSG", std::ios::binary) << fixture::ReplyFile(replies);
       fixture::ZipFiles(up, up + "KOVABBS.REP", {"KOVABBS.MSG"});
     }
   }
@@ -130,7 +130,7 @@ class NodesTossTest : public ::testing::Test {
 
   // Starts the eight doors together; their exit codes, in node order.
   std::vector<int> TossOnAllNodes() {
-    const std::string door = testing::BuiltProgram("kovasend");
+    const std::string door = fixture::BuiltProgram("kovasend");
     const std::vector<int> statuses =
         fixture::RunNodesAtOnce(kNodes, [&](int n, const std::function<void()>& wait_for_start) {
           const int node = n + 1;
@@ -146,13 +146,13 @@ class NodesTossTest : public ::testing::Test {
           dup2(out, 1);
           dup2(out, 2);
           wait_for_start();
-          testing::ExecProgram(door,
+          fixture::ExecProgram(door,
                                {std::to_string(BbsFixture::kCaller),
                                 bbs_.RecordDir("node" + std::to_string(node)), "/U"},
                                kClock);
         });
     std::vector<int> codes;
-    for (int status : statuses) codes.push_back(testing::ExitCodeOf(status));
+    for (int status : statuses) codes.push_back(fixture::ExitCodeOf(status));
     return codes;
   }
 
@@ -169,9 +169,9 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
   ASSERT_LE(mary_before.Get(HostUserRec::WaitingMail) + kNodes * kToMary, 255);
   ASSERT_LE(sysop_before.Get(HostUserRec::WaitingMail) + kNodes * kToSysop, 255);
 
-  const int64_t start_ms = testing::MonotonicMs();
+  const int64_t start_ms = fixture::MonotonicMs();
   const std::vector<int> codes = TossOnAllNodes();
-  const int64_t took_ms = testing::MonotonicMs() - start_ms;
+  const int64_t took_ms = fixture::MonotonicMs() - start_ms;
   for (int node = 1; node <= kNodes; ++node) {
     EXPECT_EQ(codes[node - 1], 0) << "node " << node << ": "
                                   << ReadFile(NodeDir(node) + "console.txt").substr(0, 4000);
@@ -192,7 +192,7 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
       const std::string tag = message.lines.empty() ? "" : message.lines.front().substr(6);
       const auto it = planned.find(tag);
       ASSERT_NE(it, planned.end()) << stem << " holds a text not tossed: " << tag;
-      std::vector<std::string> expected = qwktest::DistinctLines(tag, it->second.g);
+      std::vector<std::string> expected = fixture::DistinctLines(tag, it->second.g);
       expected.push_back(SignatureLine());
       EXPECT_EQ(message.lines, expected) << tag;
       EXPECT_EQ(message.header.Get(MsgHeaderRec::Subject), PreparedText(it->second.reply.subject));

@@ -20,8 +20,8 @@ namespace ks {
 namespace {
 
 using fixture::BbsFixture;
-using testing::SessionHarness;
-using testing::SessionOptions;
+using fixture::SessionHarness;
+using fixture::SessionOptions;
 
 constexpr char kPause[] = "[Pause]";
 constexpr char kPrompt[] = "Your selection, John Q: ";
@@ -321,7 +321,7 @@ TEST_F(SessionTest, ChatEndsAtSlashQAtTheStartOfALine) {
   session_.Send("\r");
   session_.Send("/q");
   ASSERT_TRUE(session_.WaitFor("Chat mode ended.")) << session_.caller_output();
-  std::string plain = testing::WithoutEscapes(session_.caller_output());
+  std::string plain = fixture::WithoutEscapes(session_.caller_output());
   std::string before_end = plain.substr(0, plain.find("Chat mode ended."));
   EXPECT_NE(before_end.find("x/Q"), std::string::npos) << before_end;
   session_.Send("q");
@@ -356,7 +356,7 @@ TEST_F(SessionTest, ChatWrapLeavesAWordFarFromTheEndOnTheLine) {
       "\x1b"
       "c");
   ASSERT_TRUE(session_.WaitFor("Chat mode ended."));
-  std::string out = testing::WithoutEscapes(session_.caller_output());
+  std::string out = fixture::WithoutEscapes(session_.caller_output());
   EXPECT_NE(out.find(std::string(25, 'b') + "\r\nzz"), std::string::npos) << out;
   EXPECT_EQ(out.find("\b \b"), std::string::npos);
   session_.Send("q");

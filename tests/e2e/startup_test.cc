@@ -14,8 +14,8 @@ namespace {
 
 using fixture::BbsFixture;
 using fixture::PathStyle;
-using testing::RunOptions;
-using testing::RunResult;
+using fixture::RunOptions;
+using fixture::RunResult;
 
 // The local sysop's keys that take a session that got through start-up past
 // the pause and out of the menu.
@@ -31,7 +31,7 @@ class StartupTest : public ::testing::Test {
     for (const auto& [name, value] : env_) options.env[name] = value;
     options.cwd = dir_.path();
     options.input = kLeaveAtOnce;
-    return testing::RunProgram(testing::BuiltProgram("kovasend"), options);
+    return fixture::RunProgram(fixture::BuiltProgram("kovasend"), options);
   }
   RunResult RunCaller() { return RunDoor(bbs_.DoorArguments()); }
 
@@ -113,7 +113,7 @@ TEST_F(StartupTest, LocalSessionOnAConsoleFileTakesKeysFromStandardInput) {
   options.cwd = dir_.path();
   options.input = kLeaveAtOnce;
   options.timeout_seconds = 20;
-  RunResult result = testing::RunProgram(testing::BuiltProgram("kovasend"), options);
+  RunResult result = fixture::RunProgram(fixture::BuiltProgram("kovasend"), options);
   EXPECT_EQ(result.exit_code, 0) << result.output;
   std::ifstream in(transcript);
   std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -163,7 +163,7 @@ TEST_F(StartupTest, EssentialFileFailuresAreUnrecoverableWithTheirDosNumber) {
     options.args = bbs.DoorArguments();
     for (const auto& [name, value] : bbs.Environment()) options.env[name] = value;
     options.unset_env = {"KOVASEND_CONSOLE", "KOVASEND_LINE"};
-    RunResult result = testing::RunProgram(testing::BuiltProgram("kovasend"), options);
+    RunResult result = fixture::RunProgram(fixture::BuiltProgram("kovasend"), options);
     EXPECT_EQ(result.exit_code, c.exit_code);
     std::string prefix = "Error (#" + std::to_string(c.exit_code) + " at ";
     size_t at = result.output.find(prefix);
@@ -186,14 +186,14 @@ TEST_F(StartupTest, DosPathsThroughTheDriveMap) {
   for (const auto& [name, value] : bbs.Environment()) options.env[name] = value;
   options.unset_env = {"KOVASEND_CONSOLE", "KOVASEND_LINE"};
   options.input = kLeaveAtOnce;
-  RunResult result = testing::RunProgram(testing::BuiltProgram("kovasend"), options);
+  RunResult result = fixture::RunProgram(fixture::BuiltProgram("kovasend"), options);
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output.find("Error"), std::string::npos) << result.output;
 
   // Without the drive map, drive C does not exist: SETUP.KS is not found.
   options.env.erase("KOVASEND_DRIVES");
   options.unset_env.push_back("KOVASEND_DRIVES");
-  result = testing::RunProgram(testing::BuiltProgram("kovasend"), options);
+  result = fixture::RunProgram(fixture::BuiltProgram("kovasend"), options);
   EXPECT_EQ(result.exit_code, 1);
 }
 

@@ -17,9 +17,9 @@
 #include "common/host/host_load.h"
 #include "common/host/msg_header_rec.h"
 #include "door/qwk/qwk_block.h"
-#include "door/qwk/qwk_reply_test_packet.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
+#include "tests/fixture/qwk_reply_test_packet.h"
 #include "tests/fixture/session_harness.h"
 #include "tests/fixture/temp_dir.h"
 #include "tests/fixture/transfer_fixture.h"
@@ -30,8 +30,8 @@ namespace {
 using fixture::BbsFixture;
 using fixture::CallerProgram;
 using fixture::FixtureMessage;
-using testing::SessionHarness;
-using testing::SessionOptions;
+using fixture::SessionHarness;
+using fixture::SessionOptions;
 
 constexpr char kPause[] = "[Pause]";
 constexpr char kPrompt[] = "Your selection, John Q: ";
@@ -55,7 +55,7 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::string Field(std::string_view text, size_t width) { return qwktest::Padded(text, width); }
+std::string Field(std::string_view text, size_t width) { return fixture::Padded(text, width); }
 
 // One message of MESSAGES.DAT as a QWK reader expects it.
 std::string QwkMessage(char status, std::string_view number, std::string_view date,
@@ -244,7 +244,7 @@ TEST_F(TransferTest, RemoteDownloadSendsThePacketAndMovesThePointers) {
   const std::string size =
       std::to_string(std::filesystem::file_size(caller_dir_.path() + "KOVABBS.QWK"));
   EXPECT_NE(log.find("         " + size + " bytes"), std::string::npos) << log;
-  EXPECT_NE(testing::WithoutEscapes(session_.caller_output()).find("Est. Time: 0:0"),
+  EXPECT_NE(fixture::WithoutEscapes(session_.caller_output()).find("Est. Time: 0:0"),
             std::string::npos);
 }
 
@@ -300,7 +300,7 @@ TEST_F(TransferTest, AutomaticDownloadNeedsNoKey) {
   EXPECT_EQ(Received("MESSAGES.DAT").size(), 5u * 128);  // producer block and two messages
   EXPECT_EQ(LastRead(), kNewPostedAt);
   EXPECT_TRUE(MailDeleted());
-  const std::string shown = testing::WithoutEscapes(session_.caller_output());
+  const std::string shown = fixture::WithoutEscapes(session_.caller_output());
   EXPECT_EQ(shown.find(kBundlingPrompt), std::string::npos);
   EXPECT_EQ(shown.find(kPrompt), std::string::npos);
   EXPECT_NE(shown.find(kChoicePrompt), std::string::npos);
@@ -336,7 +336,7 @@ TEST(TransferProtocolTest, FailingProtocolSendsNothingAndMovesNoPointer) {
 }
 
 TEST_F(TransferTest, UploadedReplyIsTossed) {
-  qwktest::TestReply reply;
+  fixture::TestReply reply;
   reply.conference = kBaseNumber;
   reply.to = "MARY SMITH";
   reply.subject = "RE: LUNCH";
@@ -344,14 +344,14 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   reply.date = "03-05-01";
   reply.time = "11:58";
   // Conference 0 to the sysop (user 1): e-mail, and feedback.
-  qwktest::TestReply feedback;
+  fixture::TestReply feedback;
   feedback.conference = 0;
   feedback.to = "SYSOP";
   feedback.subject = "THANKS";
   feedback.lines = {"Nice board."};
   // The same reply again in the same packet is a duplicate.
   std::ofstream(caller_dir_.path() + "KOVABBS.MSG", std::ios::binary)
-      << qwktest::ReplyFile({reply, feedback, reply});
+      << fixture::ReplyFile({reply, feedback, reply});
   fixture::ZipFiles(caller_dir_.path(), "KOVABBS.REP", {"KOVABBS.MSG"});
 
   platform::DriveMap drives = bbs_.Drives();
@@ -420,10 +420,10 @@ class RemoteUploadAttackTest : public TransferTest {
   std::string Packing() { return packing_.path(); }
   // The reply file with one good reply to GENERAL, in the packing directory.
   void PutReply(const std::string& subject) {
-    qwktest::TestReply reply;
+    fixture::TestReply reply;
     reply.conference = kBaseNumber;
     reply.subject = subject;
-    std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << qwktest::ReplyFile({reply});
+    std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << fixture::ReplyFile({reply});
   }
   // Packs `names` of the packing directory as the caller's KOVABBS.REP.
   void Pack(const std::vector<std::string>& names) {
@@ -523,9 +523,9 @@ TEST_F(RemoteUploadAttackTest, DanglingLinksNamedLikePacketFilesCreateNothingOut
 // A small packet that unpacks into a file past the limit: the archiver
 // fails, nothing is tossed, and what it wrote is cleared at once.
 TEST_F(RemoteUploadAttackTest, ReplyFileBeyondTheUnpackLimitIsRefused) {
-  qwktest::TestReply reply;
+  fixture::TestReply reply;
   reply.conference = kBaseNumber;
-  std::string file = qwktest::ReplyFile({reply});
+  std::string file = fixture::ReplyFile({reply});
   file.resize(1 << 20, ' ');  // a megabyte of blanks, a few kilobytes packed
   std::ofstream(Packing() + "KOVABBS.MSG", std::ios::binary) << file;
   fixture::ZipFiles(Packing(), caller_dir_.path() + "KOVABBS.REP", {"KOVABBS.MSG"});
@@ -582,32 +582,32 @@ TEST_F(TransferTest, PacketOfRefusalsAndOldReadersIsTossedToItsEnd) {
   stale.Set(UserIndexRec::UserNumber, 40);
   std::ofstream(bbs_.NativeDir("data") + "USERS.IDX", std::ios::binary | std::ios::app)
       << stale.view();
-  std::vector<qwktest::TestReply> replies;
-  qwktest::TestReply old_reader;  // the word left blank, the ASCII field says 7
+  std::vector<fixture::TestReply> replies;
+  fixture::TestReply old_reader;  // the word left blank, the ASCII field says 7
   old_reader.conference = 0x2020;
   old_reader.number_text = std::to_string(kBaseNumber);
   old_reader.subject = "OLD READER";
   replies.push_back(old_reader);
-  qwktest::TestReply to_stale;
+  fixture::TestReply to_stale;
   to_stale.conference = 0;
   to_stale.to = "STALE USER";
   replies.push_back(to_stale);
   for (int i = 0; i < 100; ++i) {
-    qwktest::TestReply lost;
+    fixture::TestReply lost;
     lost.conference = 99;
     lost.subject = "LOST " + std::to_string(i);
     replies.push_back(lost);
-    qwktest::TestReply nobody;
+    fixture::TestReply nobody;
     nobody.conference = 0;
     nobody.to = "NOBODY " + std::to_string(i);
     replies.push_back(nobody);
   }
-  qwktest::TestReply last;
+  fixture::TestReply last;
   last.conference = kBaseNumber;
   last.subject = "LAST ONE";
   replies.push_back(last);
 
-  UploadReply(*this, qwktest::ReplyFile(replies), "Tossing your QWK reply packet");
+  UploadReply(*this, fixture::ReplyFile(replies), "Tossing your QWK reply packet");
 
   std::vector<fixture::StoredMessage> posts = fixture::ReadMessages(Msgs(), "GENERAL");
   ASSERT_EQ(posts.size(), 4u);  // the fixture's two and the two replies
