@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "common/doorfiles/dupe_database.h"
-#include "common/doorfiles/record_append.h"
 #include "common/platform/file.h"
+#include "common/util/record_append.h"
 
 namespace ks {
 namespace {

@@ -1,7 +1,7 @@
 #include "common/doorfiles/door_users.h"
 
-#include "common/doorfiles/record_append.h"
 #include "common/util/failure.h"
+#include "common/util/record_append.h"
 #include "common/util/text.h"
 
 namespace ks {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/doorfiles/record_append.h"
 #include "common/util/failure.h"
+#include "common/util/record_append.h"
 
 namespace ks {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "common/doorfiles/record_append.h"
 #include "common/host/msg_base_list.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
+#include "common/util/record_append.h"
 #include "common/util/text.h"
 
 namespace ks {

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "common/doorfiles/record_append.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
 #include "common/host/msg_stored_line.h"
@@ -12,6 +11,7 @@
 #include "common/host/open_bases.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
+#include "common/util/record_append.h"
 
 namespace ks {
 

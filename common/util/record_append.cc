@@ -1,4 +1,4 @@
-#include "common/doorfiles/record_append.h"
+#include "common/util/record_append.h"
 
 #include <string>
 
