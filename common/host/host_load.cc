@@ -21,11 +21,11 @@ void ReadOptional(const platform::DriveMap& drives, const std::string& name, uin
 
 }  // namespace
 
-HostConfigRec LoadHostConfig(const platform::DriveMap& drives, const SetupRec& setup) {
+HostConfigRec LoadHostConfig(const platform::DriveMap& drives, std::string_view renegade_path) {
   HostConfigRec config;
   RecordFile file(HostConfigRec::kSize);
-  CheckDos(file.Open(drives, setup.Get(SetupRec::RenegadePath) + "RENEGADE.DAT",
-                     platform::OpenMode::kRead));
+  CheckDos(
+      file.Open(drives, std::string(renegade_path) + "RENEGADE.DAT", platform::OpenMode::kRead));
   CheckDos(file.Read(0, &config));
   CheckDos(file.Close());
   return config;

@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "common/doorfiles/setup_rec.h"
 #include "common/host/color_scheme_rec.h"
 #include "common/host/host_config_rec.h"
 #include "common/host/host_node_rec.h"
@@ -21,7 +21,7 @@
 namespace ks {
 
 // Record 0 of RenegadePath + "RENEGADE.DAT"; raises DosFailure on failure.
-HostConfigRec LoadHostConfig(const platform::DriveMap& drives, const SetupRec& setup);
+HostConfigRec LoadHostConfig(const platform::DriveMap& drives, std::string_view renegade_path);
 
 enum class HostUserStatus {
   kLoaded,

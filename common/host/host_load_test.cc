@@ -36,9 +36,11 @@ class HostLoad : public ::testing::Test {
 
 TEST_F(HostLoad, ConfigThatCannotBeReadIsUnrecoverable) {
   Cut(bbs_.NativeDir("bbs") + "RENEGADE.DAT", HostConfigRec::kSize - 1);
-  EXPECT_EQ(DosErrorOf([&] { LoadHostConfig(drives_, bbs_.setup()); }), 100);
+  EXPECT_EQ(DosErrorOf([&] { LoadHostConfig(drives_, bbs_.setup().Get(SetupRec::RenegadePath)); }),
+            100);
   std::filesystem::remove(bbs_.NativeDir("bbs") + "RENEGADE.DAT");
-  EXPECT_EQ(DosErrorOf([&] { LoadHostConfig(drives_, bbs_.setup()); }), 2);
+  EXPECT_EQ(DosErrorOf([&] { LoadHostConfig(drives_, bbs_.setup().Get(SetupRec::RenegadePath)); }),
+            2);
 }
 
 TEST_F(HostLoad, UserFailuresTellTheStepThatFailed) {

@@ -82,8 +82,9 @@ int SaveHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
   return file.Close();
 }
 
-void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, uint16_t user_number,
-                      const PostedCounts& counts, HostConfigRec* config, HostUserRec* user) {
+void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& terms,
+                      uint16_t user_number, const PostedCounts& counts, HostConfigRec* config,
+                      HostUserRec* user) {
   const std::string data_path = config->Get(HostConfigRec::DataPath);
 
   RecordFile users(HostUserRec::kSize);
@@ -95,8 +96,8 @@ void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, u
   AddWord(&disk, HostUserRec::FeedbackCount, counts.feedback);
   AddWord(&disk, HostUserRec::EmailCount, counts.emails);
   AddWord(&disk, HostUserRec::PostCount, counts.posts);
-  Charge(&disk, setup.Get(SetupRec::EmailCredit), counts.emails);
-  Charge(&disk, setup.Get(SetupRec::PublicPostCredit), counts.posts);
+  Charge(&disk, terms.email_credit, counts.emails);
+  Charge(&disk, terms.public_post_credit, counts.posts);
   CheckDos(users.Write(user_number, disk));
   user_lock.Release();
   CheckDos(users.Close());
@@ -116,7 +117,7 @@ void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, u
   CheckDos(history.Close());
 
   RecordFile renegade(HostConfigRec::kSize);
-  CheckDos(renegade.Open(drives, setup.Get(SetupRec::RenegadePath) + "RENEGADE.DAT"));
+  CheckDos(renegade.Open(drives, terms.renegade_path + "RENEGADE.DAT"));
   platform::FileLock config_lock;
   CheckDos(renegade.LockRecord(0, &config_lock));
   HostConfigRec fresh;

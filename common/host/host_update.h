@@ -11,8 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "common/doorfiles/setup_rec.h"
 #include "common/host/host_config_rec.h"
 #include "common/host/host_user_rec.h"
 #include "common/platform/dos_path.h"
@@ -35,13 +35,22 @@ struct PostedCounts {
   int feedback = 0;  // e-mails to user 1
 };
 
+// What the sysop's setup says of a toss's counting: where RENEGADE.DAT lies
+// and the credit (or, negative, the debit) of each e-mail and public post.
+struct PostingTerms {
+  std::string renegade_path;  // directory of RENEGADE.DAT, as the setup holds it
+  int email_credit = 0;
+  int public_post_credit = 0;
+};
+
 // The end of a toss: adds the counts to the caller's record (PostCount,
-// EmailCount, FeedbackCount, and the credit or debit of SetupRec's
-// EmailCredit and PublicPostCredit), to the last record of HISTORY.DAT and to
-// PostCounter of RENEGADE.DAT. `*user` and `*config` are refreshed from
-// disk. Any failure raises DosFailure; an empty HISTORY.DAT is error 100.
-void BumpUserCounters(const platform::DriveMap& drives, const SetupRec& setup, uint16_t user_number,
-                      const PostedCounts& counts, HostConfigRec* config, HostUserRec* user);
+// EmailCount, FeedbackCount, and the credits or debits of `terms`), to the
+// last record of HISTORY.DAT and to PostCounter of RENEGADE.DAT. `*user` and
+// `*config` are refreshed from disk. Any failure raises DosFailure; an empty
+// HISTORY.DAT is error 100.
+void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& terms,
+                      uint16_t user_number, const PostedCounts& counts, HostConfigRec* config,
+                      HostUserRec* user);
 
 // One more e-mail waiting for user `user_number`; WaitingMail stays at 255
 // once there. Any failure raises DosFailure.

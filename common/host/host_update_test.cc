@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/doorfiles/setup_terms.h"
 #include "common/host/history_rec.h"
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
@@ -117,8 +118,8 @@ TEST_F(HostUpdate, CountersCreditsHistoryAndPostCounter) {
   const HistoryRec yesterday = bbs_.history()[1];
   const HistoryRec today = bbs_.history()[2];
 
-  BumpUserCounters(drives_, setup, kCaller, {.posts = 3, .emails = 2, .feedback = 1}, &config_,
-                   &user_);
+  BumpUserCounters(drives_, PostingTermsOf(setup), kCaller,
+                   {.posts = 3, .emails = 2, .feedback = 1}, &config_, &user_);
 
   HostUserRec disk = DiskUser(kCaller);
   const HostUserRec& before = bbs_.user(kCaller);
@@ -146,7 +147,8 @@ TEST_F(HostUpdate, CountersCreditsHistoryAndPostCounter) {
 
 TEST_F(HostUpdate, ZeroCreditSettingChargesNothing) {
   SetupRec setup = bbs_.setup();  // both credits 0
-  BumpUserCounters(drives_, setup, kCaller, {.posts = 4, .emails = 4}, &config_, &user_);
+  BumpUserCounters(drives_, PostingTermsOf(setup), kCaller, {.posts = 4, .emails = 4}, &config_,
+                   &user_);
   EXPECT_EQ(user_.Get(HostUserRec::Credit), bbs_.user(kCaller).Get(HostUserRec::Credit));
   EXPECT_EQ(user_.Get(HostUserRec::Debit), bbs_.user(kCaller).Get(HostUserRec::Debit));
 }
@@ -154,7 +156,8 @@ TEST_F(HostUpdate, ZeroCreditSettingChargesNothing) {
 TEST_F(HostUpdate, EmptyHistoryIsUnrecoverableNotAReadBeforeTheFile) {
   std::filesystem::resize_file(History(), HistoryRec::kSize - 1);
   try {
-    BumpUserCounters(drives_, bbs_.setup(), kCaller, {.posts = 1}, &config_, &user_);
+    BumpUserCounters(drives_, PostingTermsOf(bbs_.setup()), kCaller, {.posts = 1}, &config_,
+                     &user_);
     ADD_FAILURE() << "no failure raised";
   } catch (const DosFailure& failure) {
     EXPECT_EQ(failure.number(), 100);

@@ -103,7 +103,7 @@ PostedMessage AppendMessage(const MsgHost& host, RecordFile& bases, uint64_t r, 
                             const NewMessage& message) {
   std::vector<std::string> trailer;
   if (base->IsNetworked() && base->HasFlag(MsgBaseRec::kAddOrigin)) {
-    trailer.push_back(TearLine(host.setup));
+    trailer.push_back(TearLine(host.tear_line));
     trailer.push_back(OriginLine(base->Get(MsgBaseRec::OriginText), host.config,
                                  base->Get(MsgBaseRec::AddressIndex)));
   }
@@ -117,7 +117,7 @@ PostedMessage AppendEmail(const MsgHost& host, const NewMessage& message,
                           std::optional<int> netmail_address) {
   std::vector<std::string> trailer;
   if (netmail_address) {
-    trailer.push_back(TearLine(host.setup));
+    trailer.push_back(TearLine(host.tear_line));
     trailer.push_back(OriginLine(host.config.Get(HostConfigRec::NetmailOriginText), host.config,
                                  *netmail_address));
   }

@@ -39,7 +39,6 @@
 #include <string>
 #include <vector>
 
-#include "common/doorfiles/setup_rec.h"
 #include "common/host/host_config_rec.h"
 #include "common/host/msg_base_rec.h"
 #include "common/host/msg_header_rec.h"
@@ -51,12 +50,12 @@ namespace ks {
 class OpenBases;
 
 // What posting needs of the session: the drive map, RENEGADE.DAT
-// (MessageDir, the origin addresses) and SETUP.KS (TearLine); and, for a
-// toss, the base files it keeps open across its posts (open_bases.h).
+// (MessageDir, the origin addresses) and the sysop's tear line text; and,
+// for a toss, the base files it keeps open across its posts (open_bases.h).
 struct MsgHost {
   const platform::DriveMap& drives;
   const HostConfigRec& config;
-  const SetupRec& setup;
+  std::string tear_line;            // after "--- "
   OpenBases* open_bases = nullptr;  // none: each post opens and closes the files
 };
 

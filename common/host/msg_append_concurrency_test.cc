@@ -29,7 +29,7 @@ void PostAll(fixture::BbsFixture& bbs, char node) {
   const platform::DriveMap drives = bbs.Drives();
   HostConfigRec config = bbs.config();
   SetupRec setup = bbs.setup();
-  MsgHost host{drives, config, setup};
+  MsgHost host{drives, config, setup.Get(SetupRec::TearLine)};
   RecordFile bases(MsgBaseRec::kSize);
   if (OpenMessageBases(drives, config, &bases) != 0) _exit(2);
   for (int i = 0; i < kPostsPerNode; ++i) {

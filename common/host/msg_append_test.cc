@@ -53,7 +53,7 @@ class AppendMessageTest : public ::testing::Test {
     if (signed_reply) reply.signature = SignatureLine("Reader");
     return reply;
   }
-  MsgHost Host() { return {drives_, bbs_.config(), bbs_.setup()}; }
+  MsgHost Host() { return {drives_, bbs_.config(), bbs_.setup().Get(SetupRec::TearLine)}; }
   std::vector<fixture::StoredMessage> Stored(std::string_view stem) {
     return fixture::ReadMessages(bbs_.NativeDir("msgs"), stem);
   }

@@ -22,7 +22,7 @@ std::string SignatureLine(std::string_view reader_tear) {
   return line;
 }
 
-std::string TearLine(const SetupRec& setup) { return "--- " + setup.Get(SetupRec::TearLine); }
+std::string TearLine(std::string_view tear) { return "--- " + std::string(tear); }
 
 std::string OriginLine(std::string_view origin_text, const HostConfigRec& config,
                        int address_index) {

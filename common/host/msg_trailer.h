@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/doorfiles/setup_rec.h"
 #include "common/host/host_config_rec.h"
 
 namespace ks {
@@ -15,8 +14,8 @@ namespace ks {
 // follow.
 std::string SignatureLine(std::string_view reader_tear = {});
 
-// "--- " followed by TearLine of SetupRec.
-std::string TearLine(const SetupRec& setup);
+// "--- " followed by `tear`, the sysop's tear line text.
+std::string TearLine(std::string_view tear);
 
 // " * Origin: " + `origin_text` + " (" zone ":" net "/" node ")" with the
 // address of NetAddressTable entry `address_index`; ".point" goes before

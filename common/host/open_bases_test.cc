@@ -28,7 +28,7 @@ class OpenBasesTest : public ::testing::Test {
     NewMessage message;
     message.header.Set(MsgHeaderRec::Subject, line);
     message.lines = {line};
-    const MsgHost host{drives_, bbs_.config(), bbs_.setup(), &open_};
+    const MsgHost host{drives_, bbs_.config(), bbs_.setup().Get(SetupRec::TearLine), &open_};
     MsgBaseRec base = fixture::LocalBase(stem, 1, stem);
     RecordFile no_list(MsgBaseRec::kSize);  // a local base's record is not touched
     return AppendMessage(host, no_list, 0, &base, message);

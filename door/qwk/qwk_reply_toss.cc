@@ -5,6 +5,7 @@
 
 #include "common/doorfiles/dupe_database.h"
 #include "common/doorfiles/dupe_rec.h"
+#include "common/doorfiles/setup_terms.h"
 #include "common/host/host_lookup.h"
 #include "common/host/host_update.h"
 #include "common/host/msg_append.h"
@@ -126,8 +127,8 @@ bool QwkToss::TossAll(QwkReplyReader& reader) {
 void QwkToss::BookCounts() {
   if (booked_) return;
   booked_ = true;
-  BumpUserCounters(session_.drives, session_.setup, session_.state.UserNumber, counts_,
-                   &session_.host_config, &session_.host_user);
+  BumpUserCounters(session_.drives, PostingTermsOf(session_.setup), session_.state.UserNumber,
+                   counts_, &session_.host_config, &session_.host_user);
   if (counts_.posts + counts_.emails > 0) session_.state.MessagesPosted = true;
 }
 
@@ -248,7 +249,8 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
     header.Set(MsgHeaderRec::StatusBits, MsgHeaderRec::kPrivate);
   }
   if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header)) return;
-  const MsgHost host{session_.drives, session_.host_config, session_.setup, &open_bases_};
+  const MsgHost host{session_.drives, session_.host_config, session_.setup.Get(SetupRec::TearLine),
+                     &open_bases_};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
   dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
@@ -276,7 +278,8 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   const auto user_number = static_cast<uint16_t>(user);
   header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber), user_number);
   if (!Complete(reply, 0, &header)) return;
-  const MsgHost host{session_.drives, session_.host_config, session_.setup, &open_bases_};
+  const MsgHost host{session_.drives, session_.host_config, session_.setup.Get(SetupRec::TearLine),
+                     &open_bases_};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
   dupes_.AddHeld();
   // Booked at once: the row shown next may find the carrier gone.

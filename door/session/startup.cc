@@ -97,7 +97,7 @@ void StartDoor(Session& session) {
   CheckDos(LoadSetup(session.drives, setup_name, &session.setup));
 
   // RENEGADE.DAT and MBASES.DAT.
-  session.host_config = LoadHostConfig(session.drives, session.setup);
+  session.host_config = LoadHostConfig(session.drives, session.setup.Get(SetupRec::RenegadePath));
   CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
 
   // The caller's host user record and colour scheme.

@@ -56,7 +56,8 @@ int FailingDownload(fixture::ScanRig& rig) {
 // A post into GEN once space is free; then every header points inside GEN's
 // text file (ReadMessages throws otherwise) and the new one is last.
 void ExpectPostIntoGenWorks(fixture::ScanRig& rig, size_t messages_before) {
-  const MsgHost host{rig.session().drives, rig.session().host_config, rig.session().setup};
+  const MsgHost host{rig.session().drives, rig.session().host_config,
+                     rig.session().setup.Get(SetupRec::TearLine)};
   MsgBaseRec base;
   ReadMessageBase(rig.session().message_bases, 0, &base);
   NewMessage message;

@@ -240,7 +240,8 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
             today_before.Get(HistoryRec::Emails) + kNodes * (kToMary + kToSysop));
   EXPECT_EQ(today.Get(HistoryRec::Feedback),
             today_before.Get(HistoryRec::Feedback) + kNodes * kToSysop);
-  EXPECT_EQ(LoadHostConfig(bbs_.Drives(), bbs_.setup()).Get(HostConfigRec::PostCounter),
+  EXPECT_EQ(LoadHostConfig(bbs_.Drives(), bbs_.setup().Get(SetupRec::RenegadePath))
+                .Get(HostConfigRec::PostCounter),
             posts_before + kNodes * kBasePosts);
 }
 

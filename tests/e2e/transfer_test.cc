@@ -400,7 +400,7 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   EXPECT_EQ(today.Get(HistoryRec::Posts), today_before.Get(HistoryRec::Posts) + 1);
   EXPECT_EQ(today.Get(HistoryRec::Emails), today_before.Get(HistoryRec::Emails) + 1);
   EXPECT_EQ(today.Get(HistoryRec::Feedback), today_before.Get(HistoryRec::Feedback) + 1);
-  HostConfigRec config = LoadHostConfig(drives, bbs_.setup());
+  HostConfigRec config = LoadHostConfig(drives, bbs_.setup().Get(SetupRec::RenegadePath));
   EXPECT_EQ(config.Get(HostConfigRec::PostCounter), posts_before + 1);
 
   const std::string log = Log();
