@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setup.Set(ks::SetupRec::RenegadePath, scratch.path());
   ks::HostConfigRec config;
   try {
-    config = ks::LoadHostConfig(scratch.drives(), setup.Get(SetupRec::RenegadePath));
+    config = ks::LoadHostConfig(scratch.drives(), setup.Get(ks::SetupRec::RenegadePath));
     Require(parts[0].size() >= ks::HostConfigRec::kSize);
     Require(config.view() == parts[0].substr(0, ks::HostConfigRec::kSize));
   } catch (const ks::DosFailure&) {
