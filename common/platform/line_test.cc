@@ -91,7 +91,7 @@ class SocketLine : public ::testing::Test {
     LineResult result = OpenStreamLine(ours_, ours_, true);
     ASSERT_NE(result.line, nullptr) << result.error;
     line_ = std::move(result.line);
-    EXPECT_EQ(ReadCount(peer_, 6), Bytes({255, 251, 1, 255, 251, 3}));
+    EXPECT_EQ(ReadCount(peer_, 12), Bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
   }
 
   int ours_ = -1;
