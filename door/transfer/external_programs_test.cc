@@ -232,7 +232,8 @@ class ZmodemTest : public ExternalProgramsTest {
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     door_end_ = fds[0];
     caller_end_ = fds[1];
-    setting_.line_io = {door_end_, door_end_, -1};
+    line_ = platform::OpenStreamLine(door_end_, door_end_, false).line;
+    setting_.line = line_.get();
     fs::create_directories(caller_dir_);
     // A stuck transfer ends by itself rather than hanging the tests.
     SetProtocol("timeout 60 sz -q %D", "timeout 60 rz -q -y", 0);
@@ -257,6 +258,7 @@ class ZmodemTest : public ExternalProgramsTest {
 
   int door_end_ = -1;
   int caller_end_ = -1;
+  std::unique_ptr<platform::Line> line_;
   std::string caller_dir_ = dir_.path() + "caller/";
 };
 

@@ -214,12 +214,9 @@ TEST_F(TransferTest, RemoteDownloadSendsThePacketAndMovesThePointers) {
   CallerProgram rz;
   rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
   ASSERT_EQ(rz.Wait(), 0);
-  // What the door writes right after the transfer may have been read by rz
-  // with the transfer's last bytes: the menu is known by the door's waiting
-  // for a key, not by its text.
-  ASSERT_TRUE(session_.WaitUntilWaitingForInput()) << session_.caller_output();
-  session_.Send("q");
-  EXPECT_EQ(session_.Wait(), 0);
+  // The door writes nothing until the line has been quiet after rz's last
+  // bytes, so the menu reaches the caller and not rz.
+  LeaveFromMenu();
 
   UnpackReceived();
   const std::string expected_messages =
