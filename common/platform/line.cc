@@ -126,6 +126,36 @@ void Restore(std::vector<SavedTerminal>* saved) {
   saved->clear();
 }
 
+// A terminal device whose output speed is 0 while DTR is low: a copy of its
+// descriptor (the line's own may be replaced meanwhile) and its settings.
+struct HungUpTerminal {
+  int fd;
+  struct termios settings;
+};
+
+// Output speed 0 on terminal device `fd`, kept for restoring.
+void HangUpTerminal(int fd, std::vector<HungUpTerminal>* hung) {
+  HungUpTerminal entry{-1, {}};
+  if (isatty(fd) != 1 || tcgetattr(fd, &entry.settings) != 0) return;
+  struct termios zero = entry.settings;
+  if (cfsetospeed(&zero, B0) != 0) return;
+  entry.fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (entry.fd < 0) return;
+  if (tcsetattr(entry.fd, TCSANOW, &zero) != 0) {
+    ::close(entry.fd);
+    return;
+  }
+  hung->push_back(entry);
+}
+
+void RaiseTerminals(std::vector<HungUpTerminal>* hung) {
+  for (auto it = hung->rbegin(); it != hung->rend(); ++it) {
+    tcsetattr(it->fd, TCSANOW, &it->settings);
+    ::close(it->fd);
+  }
+  hung->clear();
+}
+
 // A program on the line's own descriptors.
 class DirectLink : public ProgramLink {
  public:
@@ -180,6 +210,7 @@ class StreamLine : public Line {
     if (telnet) telnet_.emplace();
   }
   ~StreamLine() override {
+    RaiseTerminals(&hung_up_);
     Restore(&terminals_);
     if (owned_) CloseDescriptors();
   }
@@ -240,7 +271,11 @@ class StreamLine : public Line {
   }
 
   void SetDtr(bool on) override {
-    if (on || closed_) return;
+    if (on) {
+      RaiseTerminals(&hung_up_);
+      return;
+    }
+    if (closed_) return;
     closed_ = true;
     carrier_ = false;
     Restore(&terminals_);
@@ -250,6 +285,10 @@ class StreamLine : public Line {
       if (socket_in_) shutdown(in_fd_, SHUT_RDWR);
       if (socket_out_) shutdown(out_fd_, SHUT_RDWR);
     }
+    // A terminal device stays open in the process that started the door;
+    // output speed 0 asks whoever holds its other side to hang up.
+    HangUpTerminal(in_fd_, &hung_up_);
+    if (out_fd_ != in_fd_) HangUpTerminal(out_fd_, &hung_up_);
     if (owned_) {
       CloseDescriptors();
       return;
@@ -389,6 +428,7 @@ class StreamLine : public Line {
   std::deque<char> input_;
   std::optional<TelnetDecoder> telnet_;
   std::vector<SavedTerminal> terminals_;
+  std::vector<HungUpTerminal> hung_up_;
 };
 
 // A serial port: carrier is DCD, hanging up lowers DTR.

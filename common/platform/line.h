@@ -55,8 +55,9 @@ class Line {
   // Waits until written output has left (best effort): a terminal device
   // drains its output queue, a socket or pipe has nothing to wait for.
   virtual void Drain() = 0;
-  // Drops DTR: a serial line lowers it (and raises it again on true), a
-  // stream line is closed for good (a socket is shut down).
+  // Drops DTR: a serial line lowers it (and raises it again on true); a
+  // stream line is closed for good: a socket is shut down, a terminal device
+  // also gets output speed 0, POSIX's hang-up request, until DTR is raised.
   virtual void SetDtr(bool on) = 0;
   // The descriptor to wait on for input, or -1.
   virtual int poll_fd() const = 0;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -322,6 +323,41 @@ TEST_F(PtyLine, HangUpIsCarrierLoss) {
   master_ = -1;
   EXPECT_EQ(line_->ReadByte(10000), -1);
   EXPECT_FALSE(line_->Carrier());
+}
+
+// A terminal line (a pseudo-terminal on fd:N, its slave side also held by
+// the test as the starting process would): dropping DTR sets the output
+// speed to 0 for as long as DTR is low, which the master side sees.
+TEST(TerminalLine, DroppingDtrSetsOutputSpeedZeroUntilRaised) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  char name[128];
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  int held = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);  // the starter's copy
+  int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_GE(slave, 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  ASSERT_NE(cfgetospeed(&before), B0);
+  LineResult result = OpenLine("fd:" + std::to_string(slave), 0);
+  ASSERT_NE(result.line, nullptr) << result.error;
+
+  result.line->SetDtr(false);
+  struct termios during;
+  ASSERT_EQ(tcgetattr(master, &during), 0);
+  EXPECT_EQ(cfgetospeed(&during), B0);
+  EXPECT_FALSE(result.line->Carrier());
+  result.line->SetDtr(true);
+  struct termios after;
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  // The settings the line found (not its raw mode) are back.
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  result.line.reset();
+  for (int fd : {slave, held, master}) ::close(fd);
 }
 
 }  // namespace
