@@ -553,6 +553,19 @@ LineResult OpenStreamLine(int in_fd, int out_fd, bool telnet, const LineOptions&
   return {std::move(line), {}};
 }
 
+void ReportLineFailure(std::string_view setting, std::string_view reason) {
+  std::string text =
+      "KOVASEND_LINE=\"" + std::string(setting) + "\": " + std::string(reason) + "\n";
+  SigpipeHeld held;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 LineResult OpenLine(std::string_view setting, int32_t speed, const LineOptions& options) {
   // A hang-up on a terminal line also sends SIGHUP, which would end the door
   // before its log is appended; the line itself reports the hang-up (end of

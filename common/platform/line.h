@@ -85,6 +85,10 @@ struct LineOptions {
 // or cannot be set up.
 LineResult OpenLine(std::string_view setting, int32_t speed, const LineOptions& options = {});
 
+// Tells the sysop on standard error why the line could not be opened:
+// KOVASEND_LINE="<setting>": <reason>.
+void ReportLineFailure(std::string_view setting, std::string_view reason);
+
 // The stdio (or, with `telnet`, the telnet) line on descriptors the caller
 // already holds, reading `in_fd` and writing `out_fd` (they may be the same).
 // The descriptors are not closed when the line goes.
