@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace ks::platform {
 namespace {
@@ -206,6 +209,44 @@ TEST_F(SocketLine, TelnetRemovesCommandsEvenWhenSplitAcrossReads) {
   line_->SetDtr(false);
   char rest;
   EXPECT_EQ(::read(peer_, &rest, 1), 0);
+}
+
+// After a transfer: input is thrown away until the line is quiet, but not
+// for longer than the bound while the caller keeps sending.
+TEST_F(SocketLine, DropInputUntilQuietEndsAtQuietOrAtTheBound) {
+  OpenFd();
+  const auto ms_since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  };
+  // A burst, then quiet: over one quiet stretch after the last byte.
+  WriteAll(peer_,
+           "**\x18"
+           "B0800000000022d\r\n");
+  auto start = std::chrono::steady_clock::now();
+  line_->DropInputUntilQuiet(200, 2000);
+  EXPECT_GE(ms_since(start), 200);
+  EXPECT_LT(ms_since(start), 1500);
+  // A caller who never stops: the bound.
+  std::atomic<bool> stop{false};
+  std::thread chatter([&] {
+    while (!stop) {
+      ::send(peer_, "x", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  start = std::chrono::steady_clock::now();
+  line_->DropInputUntilQuiet(200, 600);
+  const auto took = ms_since(start);
+  stop = true;
+  chatter.join();
+  EXPECT_GE(took, 600);
+  EXPECT_LT(took, 1500);
+  // Nothing of it is left as keys: the next byte is the next one sent.
+  line_->DropInputUntilQuiet(100, 1000);
+  WriteAll(peer_, "q");
+  EXPECT_EQ(line_->ReadByte(5000), 'q');
 }
 
 TEST(PipeLine, WriteToPipeWithoutReaderFailsWithoutSignal) {
