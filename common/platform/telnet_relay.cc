@@ -117,8 +117,10 @@ class TelnetRelay::Worker {
         out_slot = in_slot;
         if (output_waiting) fds[in_slot].events |= POLLOUT;
       } else {
+        // Only while there is output: a pipe whose reader went reports an
+        // error at every wait.
         out_slot = count;
-        fds[count++] = {line_out_, static_cast<short>(output_waiting ? POLLOUT : 0), 0};
+        fds[count++] = {output_waiting ? line_out_ : -1, POLLOUT, 0};
       }
     }
     // The program's end only while there is something to do with it: an

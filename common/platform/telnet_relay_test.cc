@@ -3,6 +3,7 @@
 // the connection are plain sockets in the test.
 #include "common/platform/telnet_relay.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -217,6 +218,38 @@ TEST_P(TelnetRelayTest, CarrierLossEndsTheProgramsLine) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, TelnetRelayTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Binary" : "NotBinary"; });
+
+// Telnet on standard input and output as two pipes: the relay writes the
+// one and reads the other, and a caller gone from both ends the program's
+// line.
+TEST(TelnetRelayPipes, RelaysOnTwoPipesAndNoticesTheCallerGone) {
+  int to_line[2], from_line[2];
+  ASSERT_EQ(pipe2(to_line, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(from_line, O_CLOEXEC), 0);
+  LineResult result = OpenStreamLine(to_line[0], from_line[1], true);
+  ASSERT_NE(result.line, nullptr) << result.error;
+  ASSERT_EQ(ReadCount(from_line[0], 12).size(), 12u);
+  std::unique_ptr<ProgramLink> link = result.line->ConnectProgram();
+  int program = ::dup(link->input_fd());
+  ASSERT_TRUE(WriteAll(program, Bytes({'a', 255, 'b'})));
+  ASSERT_EQ(::write(to_line[1], "\xFF\xFFz", 3), 3);
+  EXPECT_EQ(ReadCount(program, 2), Bytes({255, 'z'}));
+  EXPECT_EQ(ReadCount(from_line[0], 4), Bytes({'a', 255, 255, 'b'}));
+  ::close(to_line[1]);
+  ::close(from_line[0]);
+  char byte;
+  struct pollfd p {
+    program, POLLIN, 0
+  };
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  EXPECT_EQ(::read(program, &byte, 1), 0);
+  ::close(program);
+  link->Finish();
+  EXPECT_FALSE(result.line->Carrier());
+  result.line.reset();
+  ::close(to_line[0]);
+  ::close(from_line[1]);
+}
 
 // A line without the telnet coding gives the program its own descriptors.
 TEST(ProgramLink, PlainLineHandsOverItsDescriptors) {
