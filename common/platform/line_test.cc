@@ -241,7 +241,7 @@ TEST_F(SocketLine, DropInputUntilQuietEndsAtQuietOrAtTheBound) {
   const auto took = ms_since(start);
   stop = true;
   chatter.join();
-  EXPECT_GE(took, 600);
+  EXPECT_GE(took, 590);  // whole milliseconds on both sides
   EXPECT_LT(took, 1500);
   // Nothing of it is left as keys: the next byte is the next one sent.
   line_->DropInputUntilQuiet(100, 1000);
