@@ -16,10 +16,13 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "common/platform/telnet_codec.h"
+#include "common/platform/telnet_relay.h"
 
 namespace ks::platform {
 namespace {
@@ -123,6 +126,77 @@ void Restore(std::vector<SavedTerminal>* saved) {
   saved->clear();
 }
 
+// A terminal device whose output speed is 0 while DTR is low: a copy of its
+// descriptor (the line's own may be replaced meanwhile) and its settings.
+struct HungUpTerminal {
+  int fd;
+  struct termios settings;
+};
+
+// Output speed 0 on terminal device `fd`, kept for restoring.
+void HangUpTerminal(int fd, std::vector<HungUpTerminal>* hung) {
+  HungUpTerminal entry{-1, {}};
+  if (isatty(fd) != 1 || tcgetattr(fd, &entry.settings) != 0) return;
+  struct termios zero = entry.settings;
+  if (cfsetospeed(&zero, B0) != 0) return;
+  entry.fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (entry.fd < 0) return;
+  if (tcsetattr(entry.fd, TCSANOW, &zero) != 0) {
+    ::close(entry.fd);
+    return;
+  }
+  hung->push_back(entry);
+}
+
+void RaiseTerminals(std::vector<HungUpTerminal>* hung) {
+  for (auto it = hung->rbegin(); it != hung->rend(); ++it) {
+    tcsetattr(it->fd, TCSANOW, &it->settings);
+    ::close(it->fd);
+  }
+  hung->clear();
+}
+
+// A program on the line's own descriptors.
+class DirectLink : public ProgramLink {
+ public:
+  DirectLink(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  int input_fd() const override { return in_fd_; }
+  int output_fd() const override { return out_fd_; }
+  void Finish() override {}
+
+ private:
+  int in_fd_;
+  int out_fd_;
+};
+
+// A program on a socket pair relayed to a telnet line. `lost` is called when
+// the caller went during the run.
+class RelayedLink : public ProgramLink {
+ public:
+  RelayedLink(int program_end, std::unique_ptr<TelnetRelay> relay, std::function<void()> lost)
+      : program_end_(program_end), relay_(std::move(relay)), lost_(std::move(lost)) {}
+  ~RelayedLink() override { Finish(); }
+  RelayedLink(const RelayedLink&) = delete;
+  RelayedLink& operator=(const RelayedLink&) = delete;
+
+  int input_fd() const override { return program_end_; }
+  int output_fd() const override { return program_end_; }
+  void Finish() override {
+    if (!relay_) return;
+    // The door's copy goes first, so that only the program's own held it.
+    ::close(program_end_);
+    program_end_ = -1;
+    bool carrier = relay_->Finish();
+    relay_.reset();
+    if (!carrier) lost_();
+  }
+
+ private:
+  int program_end_;
+  std::unique_ptr<TelnetRelay> relay_;
+  std::function<void()> lost_;
+};
+
 // A line on a pair of descriptors (one for both directions is fine).
 class StreamLine : public Line {
  public:
@@ -136,6 +210,7 @@ class StreamLine : public Line {
     if (telnet) telnet_.emplace();
   }
   ~StreamLine() override {
+    RaiseTerminals(&hung_up_);
     Restore(&terminals_);
     if (owned_) CloseDescriptors();
   }
@@ -196,7 +271,11 @@ class StreamLine : public Line {
   }
 
   void SetDtr(bool on) override {
-    if (on || closed_) return;
+    if (on) {
+      RaiseTerminals(&hung_up_);
+      return;
+    }
+    if (closed_) return;
     closed_ = true;
     carrier_ = false;
     Restore(&terminals_);
@@ -206,6 +285,10 @@ class StreamLine : public Line {
       if (socket_in_) shutdown(in_fd_, SHUT_RDWR);
       if (socket_out_) shutdown(out_fd_, SHUT_RDWR);
     }
+    // A terminal device stays open in the process that started the door;
+    // output speed 0 asks whoever holds its other side to hang up.
+    HangUpTerminal(in_fd_, &hung_up_);
+    if (out_fd_ != in_fd_) HangUpTerminal(out_fd_, &hung_up_);
     if (owned_) {
       CloseDescriptors();
       return;
@@ -219,9 +302,38 @@ class StreamLine : public Line {
     ::close(null_fd);
   }
 
+  std::unique_ptr<ProgramLink> ConnectProgram() override {
+    if (!carrier_) return std::make_unique<DirectLink>(-1, -1);
+    if (!telnet_) return std::make_unique<DirectLink>(in_fd_, out_fd_);
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+      // The program then finds no line and fails as a transfer does.
+      return std::make_unique<DirectLink>(-1, -1);
+    }
+    std::unique_ptr<TelnetRelay> relay;
+    try {
+      relay = std::make_unique<TelnetRelay>(in_fd_, out_fd_, ends[1], *telnet_, stall_limit_ms_);
+    } catch (const std::system_error&) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return std::make_unique<DirectLink>(-1, -1);
+    }
+    return std::make_unique<RelayedLink>(ends[0], std::move(relay), [this] { Lose(); });
+  }
+
+  void DropInputUntilQuiet(int quiet_ms, int limit_ms) override {
+    const int64_t end = NowMs() + std::max(0, limit_ms);
+    input_.clear();
+    for (;;) {
+      const int64_t left = end - NowMs();
+      if (left <= 0 || !carrier_) break;
+      if (!Pump(static_cast<int>(std::min<int64_t>(std::max(0, quiet_ms), left)))) break;
+      input_.clear();
+    }
+    input_.clear();
+  }
+
   int poll_fd() const override { return carrier_ ? in_fd_ : -1; }
-  int program_input_fd() const override { return carrier_ ? in_fd_ : -1; }
-  int program_output_fd() const override { return carrier_ ? out_fd_ : -1; }
 
  protected:
   void Lose() { carrier_ = false; }
@@ -316,6 +428,7 @@ class StreamLine : public Line {
   std::deque<char> input_;
   std::optional<TelnetDecoder> telnet_;
   std::vector<SavedTerminal> terminals_;
+  std::vector<HungUpTerminal> hung_up_;
 };
 
 // A serial port: carrier is DCD, hanging up lowers DTR.
@@ -382,16 +495,19 @@ LineResult OpenStdio(bool telnet, const LineOptions& options) {
   return result;
 }
 
-LineResult OpenDescriptor(std::string_view number, const LineOptions& options) {
+// `setting` is "fd:N" or "telnet-fd:N".
+LineResult OpenDescriptor(std::string_view setting, bool telnet, const LineOptions& options) {
+  const std::string_view number = setting.substr(setting.find(':') + 1);
+  const std::string name = "line " + std::string(setting);
   int fd = -1;
   const char* end = number.data() + number.size();
   auto [stop, status] = std::from_chars(number.data(), end, fd);
   if (number.empty() || number.front() == '-' || status != std::errc() || stop != end) {
-    return Failed("line fd:" + std::string(number) + ": not a descriptor number");
+    return Failed(name + ": not a descriptor number");
   }
   std::string error = CheckDescriptor(fd, true, true);
-  if (!error.empty()) return Failed("line fd:" + std::string(number) + ": " + error);
-  return OpenStreamLine(fd, fd, false, options);
+  if (!error.empty()) return Failed(name + ": " + error);
+  return OpenStreamLine(fd, fd, telnet, options);
 }
 
 LineResult OpenSerial(std::string_view device, int32_t speed, const LineOptions& options) {
@@ -437,6 +553,19 @@ LineResult OpenStreamLine(int in_fd, int out_fd, bool telnet, const LineOptions&
   return {std::move(line), {}};
 }
 
+void ReportLineFailure(std::string_view setting, std::string_view reason) {
+  std::string text =
+      "KOVASEND_LINE=\"" + std::string(setting) + "\": " + std::string(reason) + "\n";
+  SigpipeHeld held;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 LineResult OpenLine(std::string_view setting, int32_t speed, const LineOptions& options) {
   // A hang-up on a terminal line also sends SIGHUP, which would end the door
   // before its log is appended; the line itself reports the hang-up (end of
@@ -445,7 +574,8 @@ LineResult OpenLine(std::string_view setting, int32_t speed, const LineOptions& 
   signal(SIGHUP, SIG_IGN);
   if (setting.empty() || setting == "stdio") return OpenStdio(false, options);
   if (setting == "telnet") return OpenStdio(true, options);
-  if (setting.starts_with("fd:")) return OpenDescriptor(setting.substr(3), options);
+  if (setting.starts_with("fd:")) return OpenDescriptor(setting, false, options);
+  if (setting.starts_with("telnet-fd:")) return OpenDescriptor(setting, true, options);
   if (setting.starts_with("serial:")) return OpenSerial(setting.substr(7), speed, options);
   return Failed("unknown line setting \"" + std::string(setting) + "\"");
 }

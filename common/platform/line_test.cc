@@ -6,11 +6,15 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace ks::platform {
 namespace {
@@ -91,7 +95,7 @@ class SocketLine : public ::testing::Test {
     LineResult result = OpenStreamLine(ours_, ours_, true);
     ASSERT_NE(result.line, nullptr) << result.error;
     line_ = std::move(result.line);
-    EXPECT_EQ(ReadCount(peer_, 6), Bytes({255, 251, 1, 255, 251, 3}));
+    EXPECT_EQ(ReadCount(peer_, 12), Bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
   }
 
   int ours_ = -1;
@@ -205,6 +209,44 @@ TEST_F(SocketLine, TelnetRemovesCommandsEvenWhenSplitAcrossReads) {
   line_->SetDtr(false);
   char rest;
   EXPECT_EQ(::read(peer_, &rest, 1), 0);
+}
+
+// After a transfer: input is thrown away until the line is quiet, but not
+// for longer than the bound while the caller keeps sending.
+TEST_F(SocketLine, DropInputUntilQuietEndsAtQuietOrAtTheBound) {
+  OpenFd();
+  const auto ms_since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  };
+  // A burst, then quiet: over one quiet stretch after the last byte.
+  WriteAll(peer_,
+           "**\x18"
+           "B0800000000022d\r\n");
+  auto start = std::chrono::steady_clock::now();
+  line_->DropInputUntilQuiet(200, 2000);
+  EXPECT_GE(ms_since(start), 200);
+  EXPECT_LT(ms_since(start), 1500);
+  // A caller who never stops: the bound.
+  std::atomic<bool> stop{false};
+  std::thread chatter([&] {
+    while (!stop) {
+      ::send(peer_, "x", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  start = std::chrono::steady_clock::now();
+  line_->DropInputUntilQuiet(200, 600);
+  const auto took = ms_since(start);
+  stop = true;
+  chatter.join();
+  EXPECT_GE(took, 590);  // whole milliseconds on both sides
+  EXPECT_LT(took, 1500);
+  // Nothing of it is left as keys: the next byte is the next one sent.
+  line_->DropInputUntilQuiet(100, 1000);
+  WriteAll(peer_, "q");
+  EXPECT_EQ(line_->ReadByte(5000), 'q');
 }
 
 TEST(PipeLine, WriteToPipeWithoutReaderFailsWithoutSignal) {
@@ -322,6 +364,41 @@ TEST_F(PtyLine, HangUpIsCarrierLoss) {
   master_ = -1;
   EXPECT_EQ(line_->ReadByte(10000), -1);
   EXPECT_FALSE(line_->Carrier());
+}
+
+// A terminal line (a pseudo-terminal on fd:N, its slave side also held by
+// the test as the starting process would): dropping DTR sets the output
+// speed to 0 for as long as DTR is low, which the master side sees.
+TEST(TerminalLine, DroppingDtrSetsOutputSpeedZeroUntilRaised) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  char name[128];
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  int held = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);  // the starter's copy
+  int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_GE(slave, 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  ASSERT_NE(cfgetospeed(&before), B0);
+  LineResult result = OpenLine("fd:" + std::to_string(slave), 0);
+  ASSERT_NE(result.line, nullptr) << result.error;
+
+  result.line->SetDtr(false);
+  struct termios during;
+  ASSERT_EQ(tcgetattr(master, &during), 0);
+  EXPECT_EQ(cfgetospeed(&during), B0);
+  EXPECT_FALSE(result.line->Carrier());
+  result.line->SetDtr(true);
+  struct termios after;
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  // The settings the line found (not its raw mode) are back.
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  result.line.reset();
+  for (int fd : {slave, held, master}) ::close(fd);
 }
 
 }  // namespace

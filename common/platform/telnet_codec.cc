@@ -10,6 +10,8 @@ constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kNul = 0;
 
+constexpr char kAytAnswer[] = "\r\n[Yes]\r\n";
+
 bool WeDo(uint8_t option) {
   return option == kEcho || option == kSuppressGoAhead || option == kBinary;
 }
@@ -36,33 +38,50 @@ std::string TelnetEncode(std::string_view bytes) {
 
 std::string TelnetDecoder::Offers() {
   std::string out;
-  for (uint8_t option : {kEcho, kSuppressGoAhead}) {
+  for (uint8_t option : {kEcho, kSuppressGoAhead, kBinary}) {
     if (ours_[option] != Option::kNo) continue;
     ours_[option] = Option::kAsked;
     Put(&out, kWill, option);
   }
+  if (theirs_[kBinary] == Option::kNo) {
+    theirs_[kBinary] = Option::kAsked;
+    Put(&out, kDo, kBinary);
+  }
   return out;
 }
 
-void TelnetDecoder::Decode(std::string_view received, std::string* data, std::string* reply) {
-  for (char c : received) {
+void TelnetDecoder::Decode(std::string_view received, std::string* data, std::string* reply,
+                           TelnetInput input) {
+  const size_t start = data->size();
+  data->append(received);
+  data->resize(start + DecodeInPlace(data->data() + start, received.size(), reply, input));
+}
+
+size_t TelnetDecoder::DecodeInPlace(char* bytes, size_t length, std::string* reply,
+                                    TelnetInput input) {
+  // A transfer from a caller in binary mode has no CR stuffing to undo.
+  const bool cr_stuffed = input == TelnetInput::kKeys || !receives_binary();
+  const bool keep_lf = input == TelnetInput::kData;
+  size_t out = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
     const auto byte = static_cast<uint8_t>(c);
     switch (state_) {
       case State::kCr:
         state_ = State::kData;
-        if (byte == kNul || byte == kLf) break;
+        if (byte == kNul || (byte == kLf && !keep_lf)) break;
         [[fallthrough]];
       case State::kData:
         if (byte == kIac) {
           state_ = State::kIac;
         } else {
-          data->push_back(c);
-          if (byte == kCr) state_ = State::kCr;
+          bytes[out++] = c;
+          if (byte == kCr && cr_stuffed) state_ = State::kCr;
         }
         break;
       case State::kIac:
         if (byte == kIac) {
-          data->push_back(c);
+          bytes[out++] = c;
           state_ = State::kData;
         } else if (byte == kWill || byte == kWont || byte == kDo || byte == kDont) {
           command_ = byte;
@@ -70,7 +89,8 @@ void TelnetDecoder::Decode(std::string_view received, std::string* data, std::st
         } else if (byte == kSb) {
           state_ = State::kSub;
         } else {
-          state_ = State::kData;  // a one-byte command: nothing to do
+          if (byte == kAyt) reply->append(kAytAnswer);
+          state_ = State::kData;  // any other one-byte command: nothing to do
         }
         break;
       case State::kOption:
@@ -85,6 +105,7 @@ void TelnetDecoder::Decode(std::string_view received, std::string* data, std::st
         break;
     }
   }
+  return out;
 }
 
 void TelnetDecoder::Negotiate(uint8_t command, uint8_t option, std::string* reply) {

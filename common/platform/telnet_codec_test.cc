@@ -56,8 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"Plain", "hello", "hello", ""},
         DecodeCase{"IacIacIs255", Bytes({'a', 255, 255, 'b'}), Bytes({'a', 255, 'b'}), ""},
-        DecodeCase{"OneByteCommandsRemoved", Bytes({'a', 255, 241, 'b', 255, 249, 255, 246, 'c'}),
+        DecodeCase{"OneByteCommandsRemoved", Bytes({'a', 255, 241, 'b', 255, 249, 255, 248, 'c'}),
                    "abc", ""},
+        DecodeCase{"AreYouThereAnswered", Bytes({'a', 255, 246, 'b'}), "ab", "\r\n[Yes]\r\n"},
         DecodeCase{"SubnegotiationRemoved",
                    Bytes({'x', 255, 250, 24, 0, 'V', 'T', 255, 255, 1, 255, 240, 'y'}), "xy", ""},
         DecodeCase{"IacSeOutsideSubnegotiationIgnored", Bytes({'a', 255, 240, 'b'}), "ab", ""},
@@ -83,11 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TelnetDecoder, OffersCountAsAskedSoAgreementIsNotAnsweredAgain) {
   TelnetDecoder decoder;
-  EXPECT_EQ(decoder.Offers(), Bytes({255, 251, 1, 255, 251, 3}));
+  EXPECT_EQ(decoder.Offers(), Bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));
+  EXPECT_EQ(decoder.Offers(), "");
+  EXPECT_FALSE(decoder.sends_binary());
+  EXPECT_FALSE(decoder.receives_binary());
   std::string data, reply;
-  decoder.Decode(Bytes({255, 253, 1, 255, 253, 3, 'k'}), &data, &reply);
+  decoder.Decode(Bytes({255, 253, 1, 255, 253, 3, 255, 253, 0, 255, 251, 0, 'k'}), &data, &reply);
   EXPECT_EQ(data, "k");
   EXPECT_EQ(reply, "");
+  EXPECT_TRUE(decoder.sends_binary());
+  EXPECT_TRUE(decoder.receives_binary());
   // Stopping an agreed option is acknowledged; asking for it again is agreed
   // to once.
   reply.clear();
@@ -99,6 +105,45 @@ TEST(TelnetDecoder, OffersCountAsAskedSoAgreementIsNotAnsweredAgain) {
   reply.clear();
   refused.Decode(Bytes({255, 254, 3, 255, 254, 3}), &data, &reply);
   EXPECT_EQ(reply, "");
+}
+
+// A transfer's bytes: CR stuffing is undone only while the caller sends in
+// the default (non-binary) mode, and a CR LF is then two data bytes.
+TEST(TelnetDecoder, DataFollowsTheCallersBinaryMode) {
+  struct Case {
+    const char* name;
+    std::string agreement;  // the caller's answers to the offers
+    std::string received;
+    std::string data;
+  };
+  const std::string binary = Bytes({255, 251, 0, 255, 253, 0});
+  const std::string plain = Bytes({255, 252, 0, 255, 254, 0});
+  const Case cases[] = {
+      {"binary keeps CR NUL and CR LF", binary, Bytes({13, 0, 13, 10, 255, 255, 13}),
+       Bytes({13, 0, 13, 10, 255, 13})},
+      {"plain drops the NUL only", plain, Bytes({13, 0, 13, 10, 'x', 13, 255, 255, 13, 0}),
+       Bytes({13, 13, 10, 'x', 13, 255, 13})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetDecoder decoder;
+    decoder.Offers();
+    std::string data, reply;
+    decoder.Decode(c.agreement, &data, &reply);
+    EXPECT_EQ(reply, "");
+    // In place, one byte at a time and whole: the same data.
+    std::string whole = c.received;
+    whole.resize(decoder.DecodeInPlace(whole.data(), whole.size(), &reply, TelnetInput::kData));
+    EXPECT_EQ(whole, c.data);
+    std::string bytewise;
+    for (char b : c.received)
+      decoder.Decode(std::string_view(&b, 1), &bytewise, &reply, TelnetInput::kData);
+    EXPECT_EQ(bytewise, c.data);
+    // Keys still read Enter as one CR.
+    std::string keys;
+    decoder.Decode(Bytes({'a', 13, 10, 'b', 13, 0}), &keys, &reply);
+    EXPECT_EQ(keys, Bytes({'a', 13, 'b', 13}));
+  }
 }
 
 TEST(TelnetDecoder, EndlessMutualRefusalsCannotLoop) {

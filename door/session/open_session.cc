@@ -59,7 +59,10 @@ void OpenSession(Session& session) {
   std::unique_ptr<platform::Line> line;
   if (!local) {
     platform::LineResult opened = platform::OpenLine(line_setting, door_sys.line_speed);
-    if (!opened.line) FatalError(session, "Unable to initialize FOSSIL driver", 250);
+    if (!opened.line) {
+      platform::ReportLineFailure(line_setting, opened.error);
+      FatalError(session, "Unable to initialize FOSSIL driver", 250);
+    }
     line = std::move(opened.line);
   }
   if (!terminal.OpenLine(std::move(line), kScreenRows))

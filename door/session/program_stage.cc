@@ -23,10 +23,8 @@ platform::ProcessIo ConsoleIo(Session& session) {
   return {session.console->key_fd(), out, out};
 }
 
-platform::ProcessIo LineIo(Session& session) {
-  platform::Line* line = session.terminal ? session.terminal->line() : nullptr;
-  if (line == nullptr) return {};
-  return {line->program_input_fd(), line->program_output_fd(), -1};
+platform::Line* ProtocolLine(Session& session) {
+  return session.terminal ? session.terminal->line() : nullptr;
 }
 
 }  // namespace ks

@@ -9,9 +9,9 @@ namespace ks {
 // The terminal, screen, clock, log and console hand-over of the session.
 ProgramStage StageOf(Session& session);
 
-// The descriptors of the sysop's console (archivers and the shell) and of
-// the caller's line (protocols).
+// The descriptors of the sysop's console (archivers and the shell).
 platform::ProcessIo ConsoleIo(Session& session);
-platform::ProcessIo LineIo(Session& session);
+// The caller's line (protocols); null for a local caller.
+platform::Line* ProtocolLine(Session& session);
 
 }  // namespace ks

@@ -11,6 +11,10 @@ constexpr uint8_t kErrorColor = 12;
 constexpr uint8_t kNormalColor = 7;
 constexpr int kStatusRow = 25;
 constexpr int kErrorPauseMs = 2000;
+// After a transfer the line must be this quiet before keys are read again,
+// but no longer than the bound is spent on it.
+constexpr int kQuietLineMs = 1000;
+constexpr int kQuietLimitMs = 5000;
 
 void Log(ProgramStage& stage, char marker, std::string_view text) {
   if (stage.log) stage.log(marker, text);
@@ -59,9 +63,9 @@ bool RunOperation(ProgramStage& stage, const TransferSetting& setting, const Ope
   CommandLine line = BuildCommandLine(stage.drives, prefix, op.entry.Get(op.command),
                                       MacrosOf(terminal, setting), op.files);
   Log(stage, '-', " Executing \"" + line.text + "\"");
-  platform::ProcessResult result = RunProgram(
-      stage, line,
-      {setting.work_dir, archiver ? setting.console_io : setting.line_io, op.file_size_limit});
+  ProgramPlace place{setting.work_dir, setting.console_io, op.file_size_limit, nullptr};
+  if (!archiver) place = {setting.work_dir, {}, op.file_size_limit, setting.line};
+  platform::ProcessResult result = RunProgram(stage, line, place);
   Log(stage, '-', " DOS exit code = " + std::to_string(result.exit_code));
   if (archiver) terminal.WriteLines("");
   if (result.start_error != 0) ReportStartError(stage, result.start_error, op.kind);
@@ -101,8 +105,19 @@ platform::ProcessResult RunProgram(ProgramStage& stage, const CommandLine& line,
   platform::ProcessResult result{line.error, 0};
   if (line.error == 0) {
     if (stage.release_console) stage.release_console();
+    // Connected only now: the flush above must not race the relay.
+    std::unique_ptr<platform::ProgramLink> link;
+    platform::ProcessIo io = place.io;
+    if (place.line != nullptr) {
+      link = place.line->ConnectProgram();
+      io = {link->input_fd(), link->output_fd(), -1};
+    }
     result = platform::RunProcess(stage.drives, line.words,
-                                  {place.working_directory, place.io, place.file_size_limit});
+                                  {place.working_directory, io, place.file_size_limit});
+    if (link) {
+      link->Finish();
+      place.line->DropInputUntilQuiet(kQuietLineMs, kQuietLimitMs);
+    }
     if (stage.reclaim_console) stage.reclaim_console();
   }
 

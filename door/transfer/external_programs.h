@@ -16,8 +16,12 @@
 // exit code other than the entry's SuccessCode ("Archiver unsucessfull." or
 // "Transfer unsuccessfull."). An empty entry (no key or no command) starts
 // nothing and is reported as start error 2. Archivers get the console's
-// descriptors, protocols the caller's line; both start in the node's work
-// directory. Every operation switches the inactivity limit off (SuspendIdle);
+// descriptors, protocols the caller's line (Line::ConnectProgram: on a telnet
+// line through the relay); both start in the node's work directory. After a
+// protocol on a remote line, line input is thrown away until the line has
+// been quiet for a second (at most five): a receiver repeats the end of its
+// handshake when it misses the sender's last bytes, and those must not be
+// read as keys. Every operation switches the inactivity limit off (SuspendIdle);
 // the calling flow switches it on again.
 #pragma once
 
@@ -32,6 +36,7 @@
 #include "common/host/host_node_rec.h"
 #include "common/platform/clock.h"
 #include "common/platform/dos_path.h"
+#include "common/platform/line.h"
 #include "common/platform/process.h"
 #include "common/util/local_screen.h"
 #include "door/terminal/terminal.h"
@@ -58,6 +63,10 @@ struct ProgramPlace {
   std::string working_directory;  // DOS or native; empty: the door's own
   platform::ProcessIo io;
   uint64_t file_size_limit = 0;  // bytes a file it writes may reach; 0: none
+  // A transfer program's line: when set, the program gets its connection
+  // (Line::ConnectProgram) instead of `io`, and afterwards the line's input
+  // is dropped until it is quiet.
+  platform::Line* line = nullptr;
 };
 
 // Runs `line` (see above). A line holding a name with no native form does
@@ -88,7 +97,7 @@ struct TransferSetting {
   int32_t door_sys_speed = 0;        // %B: DOOR.SYS line 2, also in a local session
   std::string work_dir;              // NodeWorkDir, where the programs start
   platform::ProcessIo console_io;    // archivers
-  platform::ProcessIo line_io;       // protocols
+  platform::Line* line = nullptr;    // protocols; null: none (a local caller)
   uint64_t unpack_size_limit = 0;    // what a file Unpack writes may reach; 0: none
 };
 

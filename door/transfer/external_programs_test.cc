@@ -224,6 +224,25 @@ TEST_F(ExternalProgramsTest, AnEmptyEntryStartsNothing) {
   }
 }
 
+// After a protocol on the caller's line, the door waits for the line to go
+// quiet before it reads keys; an archiver, or a protocol with no line (a
+// local caller), does not.
+TEST_F(ExternalProgramsTest, OnlyAProtocolOnALineWaitsForQuiet) {
+  std::string program = Script("program", "exit 0");
+  SetArchiver(program + " %F", program, 0);
+  SetProtocol(program + " %D", program, 0);
+  setting_.line = rig_.line;
+  ASSERT_TRUE(Pack(stage_, setting_, out_ + "P.ZIP", work_ + "*.*"));
+  EXPECT_EQ(rig_.line->quiet_drops(), 0);
+  ASSERT_TRUE(Send(stage_, setting_, out_ + "P.ZIP"));
+  EXPECT_EQ(rig_.line->quiet_drops(), 1);
+  ASSERT_TRUE(Receive(stage_, setting_, work_ + "P.NEW"));
+  EXPECT_EQ(rig_.line->quiet_drops(), 2);
+  setting_.line = nullptr;
+  ASSERT_TRUE(Send(stage_, setting_, out_ + "P.ZIP"));
+  EXPECT_EQ(rig_.line->quiet_drops(), 2);
+}
+
 // The caller's end of the line: a real rz or sz on the other socket.
 class ZmodemTest : public ExternalProgramsTest {
  protected:
@@ -232,7 +251,8 @@ class ZmodemTest : public ExternalProgramsTest {
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     door_end_ = fds[0];
     caller_end_ = fds[1];
-    setting_.line_io = {door_end_, door_end_, -1};
+    line_ = platform::OpenStreamLine(door_end_, door_end_, false).line;
+    setting_.line = line_.get();
     fs::create_directories(caller_dir_);
     // A stuck transfer ends by itself rather than hanging the tests.
     SetProtocol("timeout 60 sz -q %D", "timeout 60 rz -q -y", 0);
@@ -257,6 +277,7 @@ class ZmodemTest : public ExternalProgramsTest {
 
   int door_end_ = -1;
   int caller_end_ = -1;
+  std::unique_ptr<platform::Line> line_;
   std::string caller_dir_ = dir_.path() + "caller/";
 };
 

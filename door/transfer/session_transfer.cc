@@ -14,7 +14,7 @@ TransferSetting TransferSettingOf(Session& session) {
                          session.door_sys.line_rate,
                          session.state.NodeWorkDir,
                          ConsoleIo(session),
-                         LineIo(session),
+                         ProtocolLine(session),
                          UnpackSizeLimit(platform::GetSetting("KOVASEND_UNPACK_LIMIT"))};
 }
 

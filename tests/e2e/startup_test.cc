@@ -83,6 +83,36 @@ TEST_F(StartupTest, MissingDoorSysQuotesTheArgumentUnchanged) {
       << result.output;
 }
 
+// A line that cannot be opened ends the visit as a FOSSIL driver that does
+// not answer; the sysop finds the reason on standard error.
+TEST_F(StartupTest, UnopenableLineTellsWhyOnStandardError) {
+  bbs_.SetRemote(1, 38400);
+  bbs_.WriteAll();
+  struct Case {
+    const char* setting;
+    const char* reason;
+  } cases[] = {
+      {"serial:/nonexistent",
+       "KOVASEND_LINE=\"serial:/nonexistent\": line serial:/nonexistent: "
+       "No such file or directory"},
+      {"fd:99", "KOVASEND_LINE=\"fd:99\": line fd:99: descriptor 99 is not open"},
+      {"fd:abc", "KOVASEND_LINE=\"fd:abc\": line fd:abc: not a descriptor number"},
+      {"telnet-fd:99",
+       "KOVASEND_LINE=\"telnet-fd:99\": line telnet-fd:99: descriptor 99 is not open"},
+      {"modem", "KOVASEND_LINE=\"modem\": unknown line setting \"modem\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    env_["KOVASEND_LINE"] = c.setting;
+    RunResult result = RunCaller();
+    EXPECT_EQ(result.exit_code, 250);
+    EXPECT_NE(result.output.find("Error (#250): Unable to initialize FOSSIL driver"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors, std::string(c.reason) + "\n");
+  }
+}
+
 TEST_F(StartupTest, MissingSetupFile) {
   bbs_.WriteAll();
   std::filesystem::remove(bbs_.NativeDir("door") + "SETUP.KS");

@@ -17,6 +17,7 @@
 #include "common/host/host_load.h"
 #include "common/host/msg_header_rec.h"
 #include "door/qwk/qwk_block.h"
+#include "tests/e2e/transfer_session.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/qwk_reply_test_packet.h"
@@ -27,181 +28,7 @@
 namespace ks {
 namespace {
 
-using fixture::BbsFixture;
-using fixture::CallerProgram;
-using fixture::FixtureMessage;
-using fixture::SessionHarness;
-using fixture::SessionOptions;
-
-constexpr char kPause[] = "[Pause]";
-constexpr char kPrompt[] = "Your selection, John Q: ";
-constexpr char kBundlingPrompt[] = "to gather ALL NEW mail.";
-constexpr char kChoicePrompt[] = "Choice (A,C,I,<CR>=Continue) : ";
-// What the door's sz sends first, and the door's rz.
-constexpr char kSenderStart[] = "rz\r";
-constexpr char kReceiverStart[] =
-    "**\x18"
-    "B01";
-constexpr char kClock[] = "@2001-03-05 12:00:00";
-
-constexpr uint16_t kBaseNumber = 7;
-constexpr int32_t kLastRead = 946684800;             // 2000-01-01 00:00, the old message
-constexpr int32_t kNewPostedAt = 946771200 + 47100;  // 2000-01-02 13:05
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Field(std::string_view text, size_t width) { return fixture::Padded(text, width); }
-
-// One message of MESSAGES.DAT as a QWK reader expects it.
-std::string QwkMessage(char status, std::string_view number, std::string_view date,
-                       std::string_view time, std::string_view to, std::string_view from,
-                       std::string_view subject, uint16_t conference,
-                       const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\xE3";
-  text.resize((text.size() / 128 + 1) * 128, '\0');
-  std::string header = std::string(1, status) + Field(number, 7) + Field(date, 8) + Field(time, 5) +
-                       Field(to, 25) + Field(from, 25) + Field(subject, 25) +
-                       std::string(12 + 8, ' ') + Field(std::to_string(1 + text.size() / 128), 6) +
-                       "\xE1" + static_cast<char>(conference & 0xFF) +
-                       static_cast<char>(conference >> 8) + std::string(3, '\0');
-  return header + text;
-}
-
-// A remote QWK caller from an earlier visit with GENERAL selected: one old
-// and one new message there, and one e-mail to him.
-struct TransferBench {
-  TransferBench() {
-    bbs_.SetRemote(1, 38400);
-    // Only the caller's own mail is his to download.
-    bbs_.setup().Set(SetupRec::ReadAnyPrivateAcs, "s255");
-    bbs_.WriteAll();
-    fixture::AddMessageBase(bbs_.NativeDir("data"),
-                            fixture::LocalBase("GENERAL", kBaseNumber, "General"));
-    FixtureMessage old_news;
-    old_news.posted_at = kLastRead;
-    old_news.subject = "Old news";
-    fixture::WriteMessage(Msgs(), "GENERAL", old_news);
-    FixtureMessage lunch;
-    lunch.from = "Mary Smith";
-    lunch.subject = "Lunch";
-    lunch.posted_at = kNewPostedAt;
-    lunch.lines = {"Who is coming?", "Noon, at the diner."};
-    fixture::WriteMessage(Msgs(), "GENERAL", lunch);
-    FixtureMessage mail;
-    mail.from = "Mary Smith";
-    mail.to = "Johnny Public";
-    mail.to_user = BbsFixture::kCaller;
-    mail.subject = "Private";
-    mail.posted_at = 946857600;  // 2000-01-03 00:00
-    mail.lines = {"Just for you."};
-    fixture::WriteEmail(Msgs(), mail);
-    SetLastRead(kLastRead);
-
-    // A QWK caller from an earlier visit, with GENERAL selected.
-    DoorUsers users;
-    const std::string real_name = bbs_.user(BbsFixture::kCaller).Get(HostUserRec::RealName);
-    users.OpenAndFindUser(bbs_.Drives(), bbs_.setup().Get(SetupRec::DoorPath), real_name);
-    users.CreateUser(bbs_.user(BbsFixture::kCaller), BbsFixture::kCaller, bbs_.setup());
-    users.user().Set(DoorUserRec::UseQwk, 1);
-    users.user().Set(DoorUserRec::LastVisit, 1000);
-    users.SaveUser();
-    users.CloseUsers();
-    std::ofstream(bbs_.NativeDir("scan") + "0.SCN", std::ios::binary)
-        << AreaScanRec::Of(kBaseNumber, true).view();
-  }
-
-  std::string Msgs() { return bbs_.NativeDir("msgs"); }
-  std::string WorkDir() { return bbs_.NativeDir("temp") + "1/"; }
-  std::string Log() { return ReadFile(bbs_.NativeDir("door") + "KOVASEND.LOG"); }
-
-  // The caller's lastread pointer of GENERAL (every user before him fresh).
-  void SetLastRead(int32_t last_read) {
-    std::string bytes(HostScanRec::Fresh().view());
-    HostScanRec caller = HostScanRec::Fresh();
-    caller.Set(HostScanRec::LastRead, last_read);
-    bytes += caller.view();
-    std::ofstream(Msgs() + "GENERAL.SCN", std::ios::binary) << bytes;
-  }
-  int32_t LastRead() {
-    std::string bytes = ReadFile(Msgs() + "GENERAL.SCN");
-    return HostScanRec(bytes.substr(HostScanRec::kSize, HostScanRec::kSize))
-        .Get(HostScanRec::LastRead);
-  }
-  bool MailDeleted() {
-    std::vector<fixture::StoredMessage> mail = fixture::ReadMessages(Msgs(), "EMAIL");
-    return (mail.at(0).header.Get(MsgHeaderRec::StatusBits) & MsgHeaderRec::kDeleted) != 0;
-  }
-  int WaitingMail() {
-    return LoadHostUser(bbs_.Drives(), bbs_.config(), BbsFixture::kCaller)
-        .user.Get(HostUserRec::WaitingMail);
-  }
-  // Many long new messages: a packet too big to go in one gulp.
-  void PostBulk(int count) {
-    uint32_t seed = 12345;
-    for (int i = 0; i < count; ++i) {
-      FixtureMessage message;
-      message.posted_at = kNewPostedAt + 60 + i;
-      message.lines.clear();
-      for (int l = 0; l < 40; ++l) {
-        std::string line;
-        for (int c = 0; c < 70; ++c) {
-          seed = seed * 1103515245 + 12345;
-          line += static_cast<char>('a' + (seed >> 16) % 26);
-        }
-        message.lines.push_back(line);
-      }
-      fixture::WriteMessage(Msgs(), "GENERAL", message);
-    }
-  }
-
-  void Start(std::vector<std::string> extra_args = {}) {
-    SessionOptions options;
-    options.args = bbs_.DoorArguments();
-    options.args.insert(options.args.end(), extra_args.begin(), extra_args.end());
-    for (const auto& [name, value] : bbs_.Environment()) options.env[name] = value;
-    options.faketime = kClock;
-    session_.Start(options);
-  }
-  // The door throws away keys typed ahead of a prompt right after writing
-  // it: answering before that would lose the answer.
-  void AfterInputFlush() { EXPECT_TRUE(session_.WaitUntilWaitingForInput()); }
-  void Answer(const char* prompt, const char* keys) {
-    ASSERT_TRUE(session_.WaitFor(prompt)) << session_.caller_output();
-    AfterInputFlush();
-    session_.Send(keys);
-  }
-  void EnterMenu() { Answer(kPause, "\r"); }
-  // Into the download screen, past the scan table.
-  void ToDownloadScreen() {
-    EnterMenu();
-    Answer(kPrompt, "d");
-    Answer(kBundlingPrompt, "\r");
-    ASSERT_TRUE(session_.WaitFor(kChoicePrompt)) << session_.caller_output();
-  }
-  void LeaveFromMenu() {
-    Answer(kPrompt, "q");
-    EXPECT_EQ(session_.Wait(), 0);
-  }
-
-  // What rz received, unpacked.
-  std::string Received(const std::string& name) { return ReadFile(unpacked_.path() + name); }
-  void UnpackReceived() {
-    ASSERT_TRUE(std::filesystem::exists(caller_dir_.path() + "KOVABBS.QWK"));
-    fixture::UnzipInto(caller_dir_.path() + "KOVABBS.QWK", unpacked_.path());
-  }
-
-  fixture::TempDir dir_;
-  BbsFixture bbs_{dir_.path()};
-  SessionHarness session_;
-  fixture::TempDir caller_dir_;  // where the caller's rz and sz work
-  fixture::TempDir unpacked_;
-};
+using namespace e2e;
 
 class TransferTest : public ::testing::Test, public TransferBench {};
 
@@ -214,12 +41,9 @@ TEST_F(TransferTest, RemoteDownloadSendsThePacketAndMovesThePointers) {
   CallerProgram rz;
   rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
   ASSERT_EQ(rz.Wait(), 0);
-  // What the door writes right after the transfer may have been read by rz
-  // with the transfer's last bytes: the menu is known by the door's waiting
-  // for a key, not by its text.
-  ASSERT_TRUE(session_.WaitUntilWaitingForInput()) << session_.caller_output();
-  session_.Send("q");
-  EXPECT_EQ(session_.Wait(), 0);
+  // The door writes nothing until the line has been quiet after rz's last
+  // bytes, so the menu reaches the caller and not rz.
+  LeaveFromMenu();
 
   UnpackReceived();
   const std::string expected_messages =
@@ -507,9 +331,8 @@ TEST_F(RemoteUploadAttackTest, DanglingLinksNamedLikePacketFilesCreateNothingOut
   CallerProgram rz;
   rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
   ASSERT_EQ(rz.Wait(), 0);
-  ASSERT_TRUE(session_.WaitUntilWaitingForInput()) << session_.caller_output();
-  session_.Send("q");
-  EXPECT_EQ(session_.Wait(), 0);
+  // The menu comes once the line has been quiet after rz's last bytes.
+  LeaveFromMenu();
 
   EXPECT_FALSE(std::filesystem::exists(planted));
   EXPECT_TRUE(std::filesystem::is_empty(outside_.path()));
