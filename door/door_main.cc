@@ -10,6 +10,7 @@
 #include "door/session/startup.h"
 #include "door/terminal/program_end.h"
 #include "door/transfer/download.h"
+#include "door/transfer/sysop_shell.h"
 #include "door/transfer/upload.h"
 
 namespace ks {
@@ -49,6 +50,7 @@ int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
   session.args = args;
   session.drives = platform::DriveMap::FromEnvironment();
   session.UseConsole(StartupConsole());
+  session.sysop_shell = RunSysopShell;
   try {
     StartDoor(session);
     OpenSession(session);

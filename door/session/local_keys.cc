@@ -4,7 +4,6 @@
 
 #include "common/host/host_update.h"
 #include "door/session/chat.h"
-#include "door/session/sysop_shell.h"
 
 namespace ks {
 
@@ -49,7 +48,7 @@ void DosShell(Session& session) {
   Terminal& terminal = *session.terminal;
   terminal.WriteMci(session.host_strings.Get(HostStringsRec::ShellText) + "\r\n");
   LocalScreen::Saved saved = session.screen.Save();
-  RunSysopShell(session);
+  if (session.sysop_shell) session.sysop_shell(session);
   session.screen.Restore(saved);
   terminal.WriteMci(session.host_strings.Get(HostStringsRec::ShellReturnText) + "\r\n");
 }

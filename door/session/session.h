@@ -4,6 +4,7 @@
 // One instance lives for the whole run; the modules consult it by name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ struct Session {
   // menu's opening on.
   DoorUsers users;
   AreaSelection areas;
+
+  // Runs the sysop's command interpreter (Alt-J), set by the door program:
+  // running programs is the business of a layer above the session. Empty:
+  // Alt-J shows its texts and runs nothing.
+  std::function<void(Session&)> sysop_shell;
 
   // Writes a line to the activity log (nothing while it is not open).
   void Log(char marker, std::string_view text) { log.LogLine(marker, text); }

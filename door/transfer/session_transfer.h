@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/session/program_stage.h"
 #include "door/session/session.h"
 #include "door/transfer/external_programs.h"
+#include "door/transfer/program_stage.h"
 
 namespace ks {
 

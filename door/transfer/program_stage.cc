@@ -1,4 +1,4 @@
-#include "door/session/program_stage.h"
+#include "door/transfer/program_stage.h"
 
 namespace ks {
 

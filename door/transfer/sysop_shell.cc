@@ -1,7 +1,7 @@
-#include "door/session/sysop_shell.h"
+#include "door/transfer/sysop_shell.h"
 
 #include "common/platform/directory.h"
-#include "door/session/program_stage.h"
+#include "door/transfer/program_stage.h"
 
 namespace ks {
 
