@@ -28,9 +28,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/host/msg_header_bytes.h"
 #include "common/host/msg_header_rec.h"
 #include "common/util/record.h"
-#include "door/scan/header_bytes.h"
 
 namespace ks {
 

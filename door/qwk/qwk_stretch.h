@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "common/host/msg_header_stream.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_message_buffer.h"
 #include "door/qwk/text_window.h"
-#include "door/scan/header_stream.h"
 
 namespace ks {
 

@@ -9,6 +9,7 @@
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
+#include "common/host/msg_header_stream.h"
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
@@ -17,7 +18,6 @@
 #include "door/qwk/qwk_index.h"
 #include "door/qwk/qwk_progress.h"
 #include "door/qwk/qwk_stretch.h"
-#include "door/scan/header_stream.h"
 #include "door/scan/scan_access.h"
 
 namespace ks {

@@ -6,11 +6,11 @@
 
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_files.h"
+#include "common/host/msg_header_stream.h"
 #include "common/host/msg_title.h"
 #include "common/util/failure.h"
 #include "common/util/ordered_work.h"
 #include "door/scan/bundling.h"
-#include "door/scan/header_stream.h"
 #include "door/scan/scan_access.h"
 #include "door/scan/scan_classify.h"
 #include "door/scan/scan_rows.h"

@@ -16,7 +16,7 @@
 
 #include "common/doorfiles/door_user_rec.h"
 #include "common/host/host_user_rec.h"
-#include "door/scan/header_bytes.h"
+#include "common/host/msg_header_bytes.h"
 
 namespace ks {
 

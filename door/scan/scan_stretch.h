@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "door/scan/header_stream.h"
+#include "common/host/msg_header_stream.h"
 #include "door/scan/scan_classify.h"
 
 namespace ks {

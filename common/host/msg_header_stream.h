@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/host/msg_header_bytes.h"
 #include "common/host/msg_header_rec.h"
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
-#include "door/scan/header_bytes.h"
 
 namespace ks {
 

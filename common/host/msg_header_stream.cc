@@ -1,4 +1,4 @@
-#include "door/scan/header_stream.h"
+#include "common/host/msg_header_stream.h"
 
 #include <algorithm>
 #include <limits>

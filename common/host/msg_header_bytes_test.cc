@@ -4,17 +4,17 @@
 // truncated files. On random records, on hostile ones (length bytes past
 // their fields) and on files cut anywhere, they give the codec's fields and
 // records, or refuse what it refuses.
-#include "door/scan/header_bytes.h"
+#include "common/host/msg_header_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/host/msg_header_stream.h"
 #include "common/platform/file.h"
 #include "common/util/record_file.h"
 #include "common/util/text.h"
-#include "door/scan/header_stream.h"
 #include "door/scan/scan_classify.h"
 #include "tests/fixture/random.h"
 #include "tests/fixture/temp_dir.h"
