@@ -101,6 +101,7 @@ class TossTree {
 
   std::string Msgs() const { return bbs_.NativeDir("msgs"); }
   std::string Door() const { return bbs_.NativeDir("door"); }
+  std::string Temp() const { return bbs_.NativeDir("temp"); }
   std::string Dupes() const { return Door() + "DUPES.KS"; }
 
  private:
