@@ -120,7 +120,8 @@ bool TossJournal::Settle(platform::File& journal, DupeDatabase& dupes, bool own)
       }
     }
   }
-  // Settled, or torn while it was written, before its post began.
+  // Settled now, or before, or torn while it was written, before its post
+  // began.
   (void)failed(journal.Truncate(0));
   return recorded;
 }
@@ -131,20 +132,23 @@ void TossJournal::Begin(const PendingPost& post) {
   held.Set(TossJournalRec::FirstRecord, static_cast<int32_t>(post.first_record));
   held.Set(TossJournalRec::HeaderFile, post.header_file);
   held.Set(TossJournalRec::Header, post.header.view());
-  held.Set(TossJournalRec::Check, static_cast<int32_t>(held.CheckValue()));
+  check_ = held.CheckValue();
+  held.Set(TossJournalRec::Check, static_cast<int32_t>(check_));
   holds_post_ = true;
   CheckDos(file_.WriteAt(0, held.data(), held.size()));
 }
 
 void TossJournal::End() {
   if (!holds_post_) return;
-  CheckDos(file_.Truncate(0));
+  Record settled(4);
+  settled.Set(TossJournalRec::Check, static_cast<int32_t>(~check_));
+  CheckDos(file_.WriteAt(TossJournalRec::Check.offset, settled.data(), settled.size()));
   holds_post_ = false;
 }
 
 void TossJournal::Close() {
   if (!file_.is_open()) return;
-  // An empty journal tells nothing: the directory is left as it was.
+  // A settled journal tells nothing: the directory is left as it was.
   const int error = holds_post_ ? 0 : platform::DeleteFile(drives_, temp_path_ + own_name_);
   lock_.Release();
   const int close_error = file_.Close();

@@ -9,37 +9,42 @@
 // before the fingerprint leaves a reply posted that DUPES.KS does not know;
 // without the journal the same packet tossed again would post it again.
 // So, per reply:
-//   - Begin, after the check and before the append, writes what identifies
-//     the post: its fingerprint, the header file it goes to, that file's
-//     number of whole records before the append, and the header as it is
-//     given to the append;
-//   - End, once the fingerprint is recorded, empties the journal.
-// That is one write and one truncation of a file kept open for the toss.
+//   - Begin, after the check and before the append, writes the journal's
+//     one record: the post's fingerprint, the header file it goes to, that
+//     file's number of whole records before the append, and the header as
+//     it is given to the append, with a check value over them;
+//   - End, once the fingerprint is recorded, settles it: the check value is
+//     overwritten with its complement, so the record no longer counts.
+// That is two writes in place to a file kept open for the toss. (Emptying
+// the file instead costs the file system several times more than the
+// writes: a block freed and taken again for every reply.)
 //
 // Recover, at the start of every toss, looks at the journals of every node
-// in the temporary directory. A journal that holds a post and whose lock
-// can be taken at once (its node is not tossing: it stopped) is settled
-// under the lock of DUPES.KS: when a header equal to the journal's, but for
-// what the append fills in (TextStart, TextLength, NetDateText), stands in
-// the header file at or after the recorded record, the post was made, and
-// its fingerprint is recorded unless DUPES.KS already knows it; when none
-// stands there, the post never happened and the next toss of the packet
-// posts it. Either way the journal is then emptied. The search starts at
-// the records counted before the append, so no older message matches; a
-// header torn at the end (cut off by the next append) is not a post.
+// in the temporary directory. A journal that holds a record with a good
+// check value and whose lock can be taken at once (its node is not
+// tossing: it stopped) is settled under the lock of DUPES.KS: when a header
+// equal to the journal's, but for what the append fills in (TextStart,
+// TextLength, NetDateText), stands in the header file at or after the
+// recorded record, the post was made, and its fingerprint is recorded
+// unless DUPES.KS already knows it; when none stands there, the post never
+// happened and the next toss of the packet posts it. Either way the journal
+// is then emptied. The search starts at the records counted before the
+// append, so no older message matches; a header torn at the end (cut off
+// by the next append) is not a post. Bytes that are not one whole record
+// with a good check value were settled, or torn while they were written,
+// before their post began: the journal is emptied.
 //
 // While a node tosses it holds the lock of its own journal (platform::
 // FileLock, released however the process ends), so no other node settles a
 // post that is still in flight. A toss that ends as it should deletes its
-// empty journal; one that stopped leaves it for the next toss. A journal whose bytes are not one
-// whole record with a good check value was torn while it was written, before its post began: it is
-// emptied. Only names "TOSSJNL." + a decimal number are journals.
+// journal; one that stopped leaves it for the next toss. Only names
+// "TOSSJNL." + a decimal number are journals.
 //
-// The node's own journal is its toss's: a failure to open, lock, write or
-// empty it is unrecoverable (DosFailure), as is a failure to read a header
-// file that exists. Another node's journal that cannot be opened, locked,
-// read or emptied is passed over: it is looked at again by the next toss.
-// A header file that no longer exists holds no post.
+// The node's own journal is its toss's: a failure to open, lock, write,
+// empty or delete it is unrecoverable (DosFailure), as is a failure to read
+// a header file that exists. Another node's journal that cannot be opened,
+// locked, read or emptied is passed over: it is looked at again by the next
+// toss. A header file that no longer exists holds no post.
 #pragma once
 
 #include <cstdint>
@@ -103,10 +108,10 @@ class TossJournal {
   int Recover(DupeDatabase& dupes);
   // Writes `post` as the post in flight.
   void Begin(const PendingPost& post);
-  // The post's fingerprint is recorded: empties the journal.
+  // The post's fingerprint is recorded: settles the record.
   void End();
-  // Ends the toss: deletes the journal when it is empty (what it holds
-  // stays), releases the lock and closes it.
+  // Ends the toss: deletes the journal when no post is in flight (one that
+  // is stays), releases the lock and closes it.
   void Close();
 
  private:
@@ -120,7 +125,8 @@ class TossJournal {
   std::string own_name_;  // "TOSSJNL." + node number
   platform::File file_;
   platform::FileLock lock_;
-  bool holds_post_ = false;  // written by Begin, not yet emptied
+  bool holds_post_ = false;  // written by Begin, not yet settled
+  uint32_t check_ = 0;       // the check value Begin wrote
 };
 
 }  // namespace ks

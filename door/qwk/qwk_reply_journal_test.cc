@@ -75,8 +75,9 @@ class StoppedTossRig : public TossRig {
     const MsgHeaderRec written(headers.substr(first * MsgHeaderRec::kSize));
     if (!posted) std::filesystem::resize_file(headers_path, first * MsgHeaderRec::kSize);
     journal->Open();
-    journal->Begin(PendingPost{fingerprint_, files.header_file, static_cast<uint32_t>(first),
-                               WithoutAppendedFields(written)});
+    pending_ = PendingPost{fingerprint_, files.header_file, static_cast<uint32_t>(first),
+                           WithoutAppendedFields(written)};
+    journal->Begin(pending_);
   }
 
   // The same packet uploaded again.
@@ -92,6 +93,7 @@ class StoppedTossRig : public TossRig {
   std::string stem_;
   std::string packet_;
   DupeRec fingerprint_;
+  PendingPost pending_;  // what the journal names
 };
 
 TEST(QwkTossJournalTest, APostLeftInAStoppedNodesJournalIsRecordedOrPostedOnce) {
@@ -153,6 +155,14 @@ TEST(QwkTossJournalTest, WhatIsNoWholeJournalIsEmptiedUnreadAndOtherNamesAreLeft
     TossJournal journal = rig.JournalOf(3);
     rig.StopInLastPost(true, &journal);
   }
+  {
+    // A node that stopped after the post and its fingerprint, before the
+    // next reply: its journal's record is settled.
+    TossJournal journal = rig.JournalOf(5);
+    journal.Open();
+    journal.Begin(rig.pending_);
+    journal.End();
+  }
   // A journal of the post whose check value does not match is not trusted.
   std::string bad_check = rig.File(rig.JournalPath(3));
   bad_check[TossJournalRec::Check.offset] ^= 1;
@@ -167,6 +177,7 @@ TEST(QwkTossJournalTest, WhatIsNoWholeJournalIsEmptiedUnreadAndOtherNamesAreLeft
   EXPECT_EQ(TossRig::Count(rig.LogText(), kRecovered), 0u);
   EXPECT_EQ(rig.File(rig.JournalPath(2)), "");
   EXPECT_EQ(rig.File(rig.JournalPath(3)), "");
+  EXPECT_EQ(rig.File(rig.JournalPath(5)), "");
   EXPECT_EQ(rig.File(rig.Temp() + "TOSSJNL.TXT"), torn);
   EXPECT_EQ(rig.File(rig.Temp() + "TOSSJNL.4X"), torn);
 }

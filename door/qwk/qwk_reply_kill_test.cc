@@ -46,10 +46,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kReplies = 1000;
 constexpr int kKills = 20;
 
+// True when the journal a kill left names a post in flight.
+bool HoldsPost(const std::string& journal) {
+  if (journal.size() != TossJournalRec::kSize) return false;
+  const TossJournalRec held(journal);
+  return static_cast<uint32_t>(held.Get(TossJournalRec::Check)) == held.CheckValue();
+}
+
 // True when the journal a kill left names a post that was made but whose
 // fingerprint DUPES.KS lacks: the case that would be posted twice.
 bool PostedWithoutFingerprint(const TossTree& tree, const std::string& journal) {
-  if (journal.size() != TossJournalRec::kSize) return false;
+  if (!HoldsPost(journal)) return false;
   const TossJournalRec held(journal);
   const std::string dupes = Contents(tree.Dupes());
   const DupeRec fingerprint(held.Get(TossJournalRec::Fingerprint));
@@ -86,7 +93,7 @@ TEST(QwkTossKilled, EveryReplyIsPostedExactlyOnceAndBasesStayWhole) {
   fixture::Random random(20261225);
   int landed = 0;  // kills that ended a toss before its end
   size_t torn = 0;
-  int journalled = 0;  // kills that left a post in the journal
+  int journalled = 0;  // kills that left a post in flight in the journal
   int unrecorded = 0;  // of them, kills between a post and its fingerprint
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
     // Each toss skips what is posted, so a short stretch of the whole toss
@@ -106,7 +113,7 @@ TEST(QwkTossKilled, EveryReplyIsPostedExactlyOnceAndBasesStayWhole) {
     torn += Contents(tree.Dupes()).size() % DupeRec::kSize != 0;
     const std::string journal = Contents(tree.Temp() + "TOSSJNL.1");
     EXPECT_TRUE(journal.empty() || journal.size() == TossJournalRec::kSize) << journal.size();
-    journalled += !journal.empty();
+    journalled += HoldsPost(journal);
     unrecorded += PostedWithoutFingerprint(tree, journal);
   }
   size_t before_last = 0;
