@@ -69,10 +69,11 @@ TossJournal::TossJournal(const platform::DriveMap& drives, std::string_view temp
                          int node_number)
     : drives_(drives),
       temp_path_(temp_path),
-      own_name_(std::string(kJournalStem) + NumberText(node_number)) {}
+      own_name_(std::string(kJournalStem) + NumberText(node_number)),
+      own_path_(TossJournalFileName(temp_path, node_number)) {}
 
 void TossJournal::Open() {
-  CheckDos(file_.Open(drives_, temp_path_ + own_name_, platform::OpenMode::kOpenAlways));
+  CheckDos(file_.Open(drives_, own_path_, platform::OpenMode::kOpenAlways));
   CheckDos(lock_.Acquire(file_));
 }
 
@@ -149,7 +150,7 @@ void TossJournal::End() {
 void TossJournal::Close() {
   if (!file_.is_open()) return;
   // A settled journal tells nothing: the directory is left as it was.
-  const int error = holds_post_ ? 0 : platform::DeleteFile(drives_, temp_path_ + own_name_);
+  const int error = holds_post_ ? 0 : platform::DeleteFile(drives_, own_path_);
   lock_.Release();
   const int close_error = file_.Close();
   CheckDos(error != 0 ? error : close_error);

@@ -123,6 +123,7 @@ class TossJournal {
   platform::DriveMap drives_;
   std::string temp_path_;
   std::string own_name_;  // "TOSSJNL." + node number
+  std::string own_path_;  // TossJournalFileName
   platform::File file_;
   platform::FileLock lock_;
   bool holds_post_ = false;  // written by Begin, not yet settled
