@@ -107,6 +107,11 @@ void DupeDatabase::AddHeld() {
   lock_.Release();
 }
 
+void DupeDatabase::DropHeld() {
+  held_.reset();
+  lock_.Release();
+}
+
 void DupeDatabase::Close() {
   held_.reset();
   lock_.Release();

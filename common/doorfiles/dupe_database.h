@@ -18,9 +18,10 @@
 // post takes the locks of the base's files inside it, so every node takes
 // DUPES.KS first and no two nodes wait for each other. A reply is then
 // recorded only once it is posted, so a door killed in between never loses
-// one: the reply is posted again by the next toss of the same packet.
-// (Recording first would skip that reply for ever.) Under the lock no other
-// node posts an equal reply meanwhile.
+// one. (Recording first would skip that reply for ever.) That the post was
+// made is known from the tosser's journal (toss_journal.h): the next toss
+// finds the post and records its fingerprint, so the reply is not posted a
+// second time. Under the lock no other node posts an equal reply meanwhile.
 //
 // A partial record at the end of the file was torn by a writer that died
 // mid-write. Since a fingerprint is written only after its post, a tail that
@@ -70,6 +71,11 @@ class DupeDatabase {
   // Appends the record held by CheckAndHold and releases the file; nothing
   // when no record is held.
   void AddHeld();
+  // Drops the record held by CheckAndHold unrecorded and releases the file.
+  void DropHeld();
+  // True while CheckAndHold holds a record (not when the file could not be
+  // opened: then nothing is held, nor recorded).
+  bool holds() const { return held_.has_value(); }
 
   // Ends the toss: drops a hold and closes the file.
   void Close();

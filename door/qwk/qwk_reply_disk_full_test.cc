@@ -71,8 +71,9 @@ TEST(QwkTossDiskFull, TheTossStopsWith101LeavingEveryFileWholeAndTheNextTossPost
       EXPECT_GE(posts[tag], 1) << tag << " was lost";
       twice += posts[tag] > 1;
     }
-    // Only a reply posted whose fingerprint found no room is posted again.
-    EXPECT_LE(twice, 1);
+    // A reply posted whose fingerprint found no room is still journalled:
+    // the next toss records its fingerprint instead of posting it again.
+    EXPECT_EQ(twice, 0);
     EXPECT_EQ(Contents(tree.Dupes()).size(), kReplies * DupeRec::kSize);
   }
 }

@@ -6,10 +6,12 @@
 #include "common/doorfiles/dupe_database.h"
 #include "common/doorfiles/dupe_rec.h"
 #include "common/doorfiles/setup_terms.h"
+#include "common/doorfiles/toss_journal.h"
 #include "common/host/host_lookup.h"
 #include "common/host/host_update.h"
 #include "common/host/msg_append.h"
 #include "common/host/msg_base_list.h"
+#include "common/host/msg_files.h"
 #include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
 #include "common/host/open_bases.h"
@@ -42,11 +44,15 @@ class QwkToss {
       : session_(session),
         terminal_(*session.terminal),
         dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)),
+        journal_(session.drives, session.setup.Get(SetupRec::TempPath), session.state.NodeNumber),
         open_bases_(session.drives) {}
 
   void Run(QwkReplyReader& reader);
 
  private:
+  // Opens the node's journal and records the fingerprints of posts that a
+  // toss which stopped (on any node) made without them.
+  void RecoverStoppedTosses();
   // Tosses the replies; false when the caller's time ran out before the
   // end of the packet.
   bool TossAll(QwkReplyReader& reader);
@@ -62,8 +68,13 @@ class QwkToss {
   bool MaySendEmail();
   void ShowUnknownBase();
   // Builds the rest of the header from the reply and checks for a duplicate;
-  // true when the reply may be posted.
-  bool Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header);
+  // true when the reply may be posted, whose fingerprint is `*fingerprint`.
+  bool Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header,
+                DupeRec* fingerprint);
+  // Journals the post of `header` into `files` before it is made.
+  void BeginPost(const MsgBaseFiles& files, const MsgHeaderRec& header, const DupeRec& fingerprint);
+  // The post and its fingerprint are made.
+  void EndPost();
   NewMessage Message(const MsgHeaderRec& header, const QwkReply& reply) const;
   void LogPosted(const PostedMessage& posted, std::string_view stem);
   void ShowRow(std::string_view stem, const MsgHeaderRec& header);
@@ -74,6 +85,7 @@ class QwkToss {
   Session& session_;
   Terminal& terminal_;
   DupeDatabase dupes_;
+  TossJournal journal_;   // the post in flight, for a toss that stops
   OpenBases open_bases_;  // each base's files, opened once per toss
   PostedCounts counts_;
   bool booked_ = false;
@@ -84,9 +96,11 @@ void QwkToss::Run(QwkReplyReader& reader) {
   terminal_.SuspendIdle();
   bool in_time = true;
   try {
+    RecoverStoppedTosses();
     ShowBanner();
     in_time = TossAll(reader);
     open_bases_.Close();
+    journal_.Close();
     dupes_.Close();
     terminal_.WriteText("\r\n");
   } catch (const ProgramEnd&) {
@@ -99,6 +113,13 @@ void QwkToss::Run(QwkReplyReader& reader) {
   if (!in_time) terminal_.TimeLimitEnd();
   terminal_.ResumeIdle();
   if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
+
+void QwkToss::RecoverStoppedTosses() {
+  journal_.Open();
+  for (int n = journal_.Recover(dupes_); n > 0; --n) {
+    session_.Log(kErrorLog, " Recovered the fingerprint of a reply posted before a node stopped");
+  }
 }
 
 bool QwkToss::TossAll(QwkReplyReader& reader) {
@@ -215,7 +236,8 @@ void QwkToss::ShowUnknownBase() {
   PauseAfterRefusal();
 }
 
-bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header) {
+bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header,
+                       DupeRec* fingerprint) {
   using H = MsgHeaderRec;
   const std::string to = PreparedText(reply.to);
   header->Set(H::InRecipient(MsgPartyRec::ShownName), to);
@@ -230,12 +252,26 @@ bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec*
   const int32_t written_at = QwkReplyWrittenAt(reply.date, reply.time).value_or(now.seconds);
   std::string text_block;
   for (const std::string& line : reply.lines) AppendStoredLine(&text_block, line);
-  if (dupes_.CheckAndHold(QwkDupeRec(*header, conference, written_at, text_block))) {
+  *fingerprint = QwkDupeRec(*header, conference, written_at, text_block);
+  if (dupes_.CheckAndHold(*fingerprint)) {
     terminal_.WritePiped("|12Skipping duplicate message.\r\n");
     session_.Log(kPostLog, " Skipped duplicate message");
     return false;
   }
   return true;
+}
+
+void QwkToss::BeginPost(const MsgBaseFiles& files, const MsgHeaderRec& header,
+                        const DupeRec& fingerprint) {
+  uint64_t headers = 0;
+  CheckDos(open_bases_.Of(files).headers.Count(&headers));
+  journal_.Begin(
+      PendingPost{fingerprint, files.header_file, static_cast<uint32_t>(headers), header});
+}
+
+void QwkToss::EndPost() {
+  dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
+  journal_.End();
 }
 
 NewMessage QwkToss::Message(const MsgHeaderRec& header, const QwkReply& reply) const {
@@ -248,12 +284,14 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
   if (reply.MarkedPrivate() && base.HasFlag(MsgBaseRec::kPrivateAllowed)) {
     header.Set(MsgHeaderRec::StatusBits, MsgHeaderRec::kPrivate);
   }
-  if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header)) return;
+  DupeRec fingerprint;
+  if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header, &fingerprint)) return;
+  BeginPost(FilesOfBase(session_.host_config, base), header, fingerprint);
   const MsgHost host{session_.drives, session_.host_config, session_.setup.Get(SetupRec::TearLine),
                      &open_bases_};
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
-  dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
+  EndPost();
   // Counted at once: the row shown next may find the carrier gone.
   ++counts_.posts;
   const std::string stem = base.Get(MsgBaseRec::FileStem);
@@ -277,11 +315,13 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   }
   const auto user_number = static_cast<uint16_t>(user);
   header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber), user_number);
-  if (!Complete(reply, 0, &header)) return;
+  DupeRec fingerprint;
+  if (!Complete(reply, 0, &header, &fingerprint)) return;
+  BeginPost(FilesOfEmail(session_.host_config), header, fingerprint);
   const MsgHost host{session_.drives, session_.host_config, session_.setup.Get(SetupRec::TearLine),
                      &open_bases_};
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
-  dupes_.AddHeld();
+  EndPost();
   // Booked at once: the row shown next may find the carrier gone.
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
   ++counts_.emails;

@@ -17,6 +17,12 @@
 //   - A reply the reader marked private is posted Private in a base that
 //     has PrivateAllowed, and publicly elsewhere; e-mail is private anyway.
 //   - A reply the duplicate database (DUPES.KS) knows is skipped.
+//   - Each post is journalled (toss_journal.h) until its fingerprint is in
+//     DUPES.KS. Before the first reply the toss records the fingerprints of
+//     posts that a toss which stopped, on any node, made without them, and
+//     logs (kind "!") " Recovered the fingerprint of a reply posted before a
+//     node stopped" for each; so a packet tossed again after a killed door
+//     posts every reply once.
 //   - A header whose block count is bad or runs past the end of the file
 //     ends the toss there, with a message and a log line (kind "!"); what
 //     was posted stays posted and is counted.
