@@ -404,7 +404,6 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
   session.host_user = bbs.user(BbsFixture::kCaller);
   session.host_strings = bbs.strings();
   session.state.UserNumber = BbsFixture::kCaller;
-  session.state.NodeNumber = 1;
   session.state.NodeWorkDir = bbs.RecordDir("temp") + "1/";
   session.state.AutoDownload = true;
   platform::MakeDirectory(session.drives, session.state.NodeWorkDir);

@@ -88,13 +88,13 @@ double TimeToss(const std::string& root, const std::string& reply_file) {
   session.host_config = bbs.config();
   session.host_user = bbs.user(fixture::BbsFixture::kCaller);
   session.state.UserNumber = fixture::BbsFixture::kCaller;
-  session.state.NodeNumber = 1;
   session.state.NodeWorkDir = bbs.RecordDir("temp") + "1/";
   session.state.AutoUpload = true;
   CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
   session.screen.SetView(&view);
   session.terminal = std::make_unique<Terminal>(session.screen, clock, &keyboard);
   session.terminal->state().SecondsLeft = 3600;
+  session.terminal->state().NodeNumber = 1;
   session.terminal->OpenLine(nullptr, 0);
   LogVisit visit;
   visit.node_number = 1;

@@ -44,7 +44,8 @@ class QwkToss {
       : session_(session),
         terminal_(*session.terminal),
         dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)),
-        journal_(session.drives, session.setup.Get(SetupRec::TempPath), session.state.NodeNumber),
+        journal_(session.drives, session.setup.Get(SetupRec::TempPath),
+                 session.terminal->state().NodeNumber),
         open_bases_(session.drives) {}
 
   void Run(QwkReplyReader& reader);

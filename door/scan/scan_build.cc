@@ -324,7 +324,8 @@ bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWri
   uint64_t base_count = 0;
   CheckDos(session.message_bases.Count(&base_count));
   table.Begin(session.drives,
-              ScanTableFileName(session.setup.Get(SetupRec::TempPath), session.state.NodeNumber),
+              ScanTableFileName(session.setup.Get(SetupRec::TempPath),
+                                session.terminal->state().NodeNumber),
               static_cast<uint32_t>(base_count + 2), LimitsOf(session));
   table.ForQwk = qwk;
   DrawScanHeading(session, qwk);

@@ -76,19 +76,20 @@ void OpenSession(Session& session) {
       static_cast<uint16_t>(session.setup.Get(SetupRec::InactivityMinutes) * 60);
 
   // The node record.
-  session.host_node = LoadHostNode(session.drives, session.host_config, state.NodeNumber);
+  session.host_node =
+      LoadHostNode(session.drives, session.host_config, terminal.state().NodeNumber);
 
   // The node's work directory. A failure to make it shows at the
   // first file operation in it.
   state.NodeWorkDir =
-      session.setup.Get(SetupRec::TempPath) + std::to_string(state.NodeNumber) + "\\";
+      session.setup.Get(SetupRec::TempPath) + std::to_string(terminal.state().NodeNumber) + "\\";
   if (!platform::DirectoryExists(session.drives, state.NodeWorkDir))
     platform::MakeDirectory(session.drives, state.NodeWorkDir);
 
   // The activity log.
-  session.log.OpenLog({state.NodeNumber, state.ShareLoaded, platform::OperatingSystemName(),
-                       user.Get(HostUserRec::RealName), user.Get(HostUserRec::Name),
-                       state.AutoUpload, state.AutoDownload});
+  session.log.OpenLog({terminal.state().NodeNumber, state.ShareLoaded,
+                       platform::OperatingSystemName(), user.Get(HostUserRec::RealName),
+                       user.Get(HostUserRec::Name), state.AutoUpload, state.AutoDownload});
 }
 
 }  // namespace ks

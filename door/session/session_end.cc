@@ -34,7 +34,7 @@ void HangUp(Session& session) {
 
 void ClearWorkDirectory(Session& session) {
   std::string temp_path = session.setup.Get(SetupRec::TempPath);
-  std::string node = std::to_string(session.state.NodeNumber);
+  std::string node = std::to_string(session.terminal->state().NodeNumber);
   session.Log('=', " Clearing temp directory \"" + temp_path + node + "\\*.*\"");
   // Whatever a reply packet left: files, links, fifos and directories. An
   // entry that cannot be removed is left for the next clearing.

@@ -117,7 +117,6 @@ void StartDoor(Session& session) {
   if (read.outcome == DoorSysRead::Outcome::kNotOpened)
     FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
   if (read.outcome == DoorSysRead::Outcome::kReadFailed) RaiseFailure(read.error);
-  state.NodeNumber = session.door_sys.node_number;
 }
 
 }  // namespace ks

@@ -11,7 +11,6 @@ namespace ks {
 struct StartupState {
   bool ShareLoaded = false;     // files are shared read/write, deny none
   uint16_t UserNumber = 0;      // the caller's record in USERS.DAT
-  uint8_t NodeNumber = 0;       // from DOOR.SYS
   std::string NodeWorkDir;      // TempPath + node number + "\"
   bool AutoDownload = false;    // option /D
   bool AutoUpload = false;      // option /U

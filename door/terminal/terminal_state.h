@@ -25,7 +25,7 @@ struct TerminalState {
   TerminalEmulation Emulation = TerminalEmulation::kNone;
   int ComPort = 0;         // from DOOR.SYS; 0 is a local caller
   int32_t LineSpeed = 0;   // bits per second; 0 is a local caller (no line)
-  uint8_t NodeNumber = 0;  // from DOOR.SYS
+  uint8_t NodeNumber = 0;  // from DOOR.SYS; the one place the node number is kept
   // The caller's time; counted down with the clock by the key wait.
   int32_t SecondsLeft = 0;
   uint16_t IdleLimit = 0;    // keyboard inactivity limit in seconds; 0 = none
