@@ -8,8 +8,7 @@ std::string SetupFileName(std::string_view directory) {
   return std::string(directory) + "SETUP.KS";
 }
 
-int LoadSetup(const platform::DriveMap& drives, std::string_view file_name,
-              SetupRec* setup) {
+int LoadSetup(const platform::DriveMap& drives, std::string_view file_name, SetupRec* setup) {
   setup->Clear();
   RecordFile file(SetupRec::kSize);
   if (int error = file.Open(drives, file_name, platform::OpenMode::kRead)) return error;

@@ -15,7 +15,6 @@ std::string SetupFileName(std::string_view directory);
 
 // Reads record 0 of SETUP.KS (zero-filled first). Returns 0 or the DOS error
 // number; a file shorter than one record is error 100.
-int LoadSetup(const platform::DriveMap& drives, std::string_view file_name,
-              SetupRec* setup);
+int LoadSetup(const platform::DriveMap& drives, std::string_view file_name, SetupRec* setup);
 
 }  // namespace ks

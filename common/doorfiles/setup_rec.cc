@@ -5,8 +5,7 @@ namespace ks {
 namespace {
 
 BytesField SlotField(size_t table, int slot) {
-  return {table + ArchiverRec::kSize * static_cast<size_t>(slot - 1),
-          ArchiverRec::kSize};
+  return {table + ArchiverRec::kSize * static_cast<size_t>(slot - 1), ArchiverRec::kSize};
 }
 
 bool ValidSlot(int slot) { return slot >= 1 && slot <= SetupRec::kSlots; }

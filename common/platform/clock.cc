@@ -33,7 +33,9 @@ int64_t SystemClock::MonotonicMs() {
 
 void SystemClock::SleepMs(int milliseconds) {
   if (milliseconds <= 0) return;
-  struct timespec ts{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  struct timespec ts {
+    milliseconds / 1000, (milliseconds % 1000) * 1000000L
+  };
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }

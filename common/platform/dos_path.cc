@@ -12,9 +12,7 @@ namespace ks::platform {
 
 namespace {
 
-char UpperDrive(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
+char UpperDrive(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -22,8 +20,7 @@ bool Exists(const std::string& path) {
 }
 
 // The entry of `dir` whose name equals `component` ignoring ASCII case.
-std::optional<std::string> FindCaseless(const std::string& dir,
-                                        const std::string& component) {
+std::optional<std::string> FindCaseless(const std::string& dir, const std::string& component) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return std::nullopt;
   std::optional<std::string> found;
@@ -75,9 +72,7 @@ DriveMap DriveMap::FromEnvironment() {
   return Parse(setting == nullptr ? "" : setting);
 }
 
-void DriveMap::Map(char drive, std::string root) {
-  roots_[UpperDrive(drive)] = std::move(root);
-}
+void DriveMap::Map(char drive, std::string root) { roots_[UpperDrive(drive)] = std::move(root); }
 
 void DriveMap::SetDefaultDrive(char drive) { default_drive_ = UpperDrive(drive); }
 
@@ -96,7 +91,7 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
     // like any other.
     rest = std::string(name);
   } else if (name.size() >= 2 && name[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(name[0]))) {
+             std::isalpha(static_cast<unsigned char>(name[0]))) {
     auto root = drives.Root(name[0]);
     if (!root) return {"", 3};  // DOS: "Path not found"
     base = *root;

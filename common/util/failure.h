@@ -38,12 +38,11 @@ class DosFailure : public std::exception {
 };
 
 // Raises an unrecoverable failure with a DOS error number.
-[[noreturn]] void RaiseFailure(
-    int number, std::source_location where = std::source_location::current());
+[[noreturn]] void RaiseFailure(int number,
+                               std::source_location where = std::source_location::current());
 
 // Raises when `dos_error` is not 0.
-inline void CheckDos(int dos_error, std::source_location where =
-                                        std::source_location::current()) {
+inline void CheckDos(int dos_error, std::source_location where = std::source_location::current()) {
   if (dos_error != 0) RaiseFailure(dos_error, where);
 }
 
