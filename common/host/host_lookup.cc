@@ -6,19 +6,11 @@
 #include "common/host/user_index_rec.h"
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
+#include "common/util/text.h"
 
 namespace ks {
 
 namespace {
-
-// Upper case as the host compares names: the letters a to z only.
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // The records of USERS.DAT, record 0 included (it is no user).
 uint64_t UserRecordCount(const platform::DriveMap& drives, const HostConfigRec& config) {
@@ -40,7 +32,7 @@ int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& conf
                       platform::OpenMode::kRead));
   uint64_t count = 0;
   CheckDos(index.Count(&count));
-  const std::string wanted = UpperAscii(name);
+  const std::string wanted = UpperCase(name);
   // The first entry decides, whatever number it holds: a damaged one (a
   // number below 1) is no user, and a later entry of the same name is not
   // taken in its place.
@@ -49,7 +41,7 @@ int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& conf
     UserIndexRec entry;
     CheckDos(index.Read(n, &entry));
     if (entry.Get(UserIndexRec::Deleted) != 0) continue;
-    if (UpperAscii(entry.Get(UserIndexRec::Name)) != wanted) continue;
+    if (UpperCase(entry.Get(UserIndexRec::Name)) != wanted) continue;
     const int number = entry.Get(UserIndexRec::UserNumber);
     if (number >= 1 && static_cast<uint64_t>(number) < UserRecordCount(drives, config)) {
       found = number;
