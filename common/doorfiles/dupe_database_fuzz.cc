@@ -5,7 +5,8 @@
 // separator.
 //
 // The check must take any file and keep its promises: a fingerprint equal to
-// a whole record of the file, or to one checked before, is a duplicate; a
+// a whole record of the file (or to the key of a torn last one), or to one
+// checked before, is a duplicate; a
 // new one is appended on a record boundary, without a byte of the file
 // before it changing, and its repeat is a duplicate.
 #include <algorithm>
@@ -30,12 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at + DupeRec::kSize <= file.size(); at += DupeRec::kSize)
     known.insert(std::string(file.substr(at, DupeRec::kKeySize)));
 
-  // A partial record at the end becomes a whole one, zero-filled, with the
-  // first append; from then on it counts like any other.
+  // A partial record at the end that holds the whole compared key counts as
+  // its reply's record at once (a writer died after the post). A shorter one
+  // becomes a whole record, zero-filled, with the first append; from then on
+  // it counts like any other.
   std::string completed;
   if (file.size() % DupeRec::kSize != 0) {
-    completed = std::string(file.substr(file.size() / DupeRec::kSize * DupeRec::kSize));
-    completed.resize(DupeRec::kKeySize, '\0');
+    const std::string tail(file.substr(file.size() / DupeRec::kSize * DupeRec::kSize));
+    if (tail.size() >= DupeRec::kKeySize) {
+      known.insert(tail.substr(0, DupeRec::kKeySize));
+    } else {
+      completed = tail;
+      completed.resize(DupeRec::kKeySize, '\0');
+    }
   }
 
   ks::DupeDatabase dupes(scratch.drives(), scratch.path());
@@ -49,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(answer);
     } else {
       ++added;
-      Require(answer == (added == 1 && !completed.empty() && key == completed));
+      Require(!answer);
       if (!completed.empty()) known.insert(completed);
     }
     known.insert(key);

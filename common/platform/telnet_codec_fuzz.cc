@@ -3,8 +3,9 @@
 //
 // The decoder must take any bytes and keep its promises: the same data and
 // answers however the bytes are cut between reads, never more data than was
-// received, answers that are only whole negotiations and at most one per
-// request (so that negotiation cannot loop), and, on a line without IAC
+// received, answers that are only whole negotiations (at most one per
+// request, so that negotiation cannot loop) or the answer to "are you
+// there", and, on a line without IAC
 // bytes, the data exactly as sent with CR LF and CR NUL read as CR.
 // Encoding and decoding give back any data.
 #include <cstddef>
@@ -52,12 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(whole.data == cut.data && whole.reply == cut.reply);
   Require(whole.data.size() <= line.size());
 
-  const size_t offers = offer ? 6 : 0;
-  Require(whole.reply.size() % 3 == 0 && whole.reply.size() <= offers + line.size());
-  for (size_t i = 0; i < whole.reply.size(); i += 3) {
+  const size_t offers = offer ? ks::platform::TelnetDecoder().Offers().size() : 0;
+  // Answers are whole negotiations, or the answer to "are you there" (two
+  // bytes of the line each), so they cannot outgrow the line.
+  constexpr std::string_view kHere = "\r\n[Yes]\r\n";
+  Require(whole.reply.size() <= offers + line.size() / 2 * kHere.size());
+  for (size_t i = 0; i < whole.reply.size();) {
+    if (std::string_view(whole.reply).substr(i, kHere.size()) == kHere) {
+      i += kHere.size();
+      continue;
+    }
+    Require(i + 3 <= whole.reply.size());
     Require(static_cast<uint8_t>(whole.reply[i]) == telnet::kIac);
     const auto command = static_cast<uint8_t>(whole.reply[i + 1]);
     Require(command >= telnet::kWill && command <= telnet::kDont);
+    i += 3;
   }
 
   if (line.find(static_cast<char>(telnet::kIac)) == std::string_view::npos) {
