@@ -327,7 +327,7 @@ bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWri
               ScanTableFileName(session.setup.Get(SetupRec::TempPath),
                                 session.terminal->state().NodeNumber),
               static_cast<uint32_t>(base_count + 2), LimitsOf(session));
-  table.ForQwk = qwk;
+  table.for_qwk = qwk;
   DrawScanHeading(session, qwk);
 
   Scanner scanner(session, table, base_count);

@@ -136,7 +136,7 @@ class ScanTable {
   const ScanLimits& limits() const { return limits_; }
 
   // Whether the table is for a QWK packet (else Blue Wave): the heading says.
-  bool ForQwk = true;
+  bool for_qwk = true;
 
   // Session values of the scan.
   uint32_t SelectedTotal = 0;  // chosen messages over all base areas

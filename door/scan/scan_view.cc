@@ -47,7 +47,7 @@ void ShowTotals(Session& session, ScanTable& table) {
 
 void RelistScanTable(Session& session, ScanTable& table) {
   Terminal& terminal = *session.terminal;
-  DrawScanHeading(session, table.ForQwk);
+  DrawScanHeading(session, table.for_qwk);
   int page_length = session.host_user.Get(HostUserRec::PageLength);
   int rows = kHeadingLines;
   for (uint32_t area = 1; area <= table.AreaCount(); ++area) {
