@@ -20,7 +20,10 @@ void LastreadProgress::Step(int32_t k, int32_t n) {
   const int p = Percent(k, n);
   if (p % 5 != 0 || p == shown_) return;
   terminal_.EraseChars(kFigureWidth);
-  terminal_.WriteText(PadRight("(" + std::to_string(p) + "%)", kFigureWidth));
+  std::string figure = "(";
+  figure += std::to_string(p);
+  figure += "%)";
+  terminal_.WriteText(PadRight(figure, kFigureWidth));
   shown_ = p;
 }
 

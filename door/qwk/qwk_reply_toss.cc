@@ -36,7 +36,7 @@ constexpr char kCallerLog = '?';
 // are shown without it, so a packet of refusals cannot hold the node.
 constexpr int kPausedRefusals = 5;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
 
 class QwkToss {
  public:

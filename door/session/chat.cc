@@ -79,7 +79,9 @@ void Chat(Session& session) {
       } else if (got.key > 0) {
         ++count;
         line += static_cast<char>(got.key);
-        terminal.WriteMci("^" + std::to_string(got.local ? sysop_slot : caller_slot));
+        std::string color = "^";
+        color += std::to_string(got.local ? sysop_slot : caller_slot);
+        terminal.WriteMci(color);
         terminal.WritePiped(std::string(1, static_cast<char>(got.key)));
       }
       if (UpperCase(line) == "/Q") chatting = false;

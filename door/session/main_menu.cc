@@ -47,7 +47,9 @@ void PrepareSelection(Session& session) {
         if (percent % 5 != 0 || percent == shown_percent) return;
         shown_percent = percent;
         terminal.EraseChars(6);
-        std::string text = "(" + std::to_string(percent) + "%)";
+        std::string text = "(";
+        text += std::to_string(percent);
+        text += "%)";
         terminal.WriteText(text + std::string(6 - std::min<size_t>(6, text.size()), ' '));
       });
   if (host_files) {

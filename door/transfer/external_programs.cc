@@ -177,7 +177,7 @@ bool Pack(ProgramStage& stage, const TransferSetting& setting, std::string_view 
   op.command = ArchiverRec::PackCommand;
   op.files = {"", std::string(packet_file), std::string(file_mask)};
   op.banner = Banner(2, "Archiving", op.entry);
-  op.success = " " + std::string(packet_file) + " successfully archived using " +
+  op.success = std::string(" ") + std::string(packet_file) + " successfully archived using " +
                op.entry.Get(ArchiverRec::Name);
   return RunOperation(stage, setting, op);
 }
@@ -188,7 +188,7 @@ bool Unpack(ProgramStage& stage, const TransferSetting& setting, std::string_vie
   op.command = ArchiverRec::UnpackCommand;
   op.files = {"", std::string(reply_file), "*.*"};
   op.banner = Banner(1, "Unarchiving", op.entry);
-  op.success = " " + std::string(reply_file) + " successfully unarchived using " +
+  op.success = std::string(" ") + std::string(reply_file) + " successfully unarchived using " +
                op.entry.Get(ArchiverRec::Name);
   op.file_size_limit = setting.unpack_size_limit;
   return RunOperation(stage, setting, op);
@@ -199,7 +199,7 @@ bool Send(ProgramStage& stage, const TransferSetting& setting, std::string_view 
   op.entry = setting.setup.Protocol(setting.door_user.Get(DoorUserRec::ProtocolIndex) + 1);
   op.command = ProtocolRec::SendCommand;
   op.files = {std::string(file), std::string(file), ""};
-  op.success = " " + std::string(file) + " successfully sent";
+  op.success = std::string(" ") + std::string(file) + " successfully sent";
   return RunOperation(stage, setting, op);
 }
 
@@ -208,7 +208,7 @@ bool Receive(ProgramStage& stage, const TransferSetting& setting, std::string_vi
   op.entry = setting.setup.Protocol(setting.door_user.Get(DoorUserRec::ProtocolIndex) + 1);
   op.command = ProtocolRec::ReceiveCommand;
   op.files = {std::string(expected_file), std::string(expected_file), ""};
-  op.success = " " + std::string(expected_file) + " successfully received";
+  op.success = std::string(" ") + std::string(expected_file) + " successfully received";
   return RunOperation(stage, setting, op);
 }
 

@@ -42,7 +42,9 @@ std::string NextBlueWaveExtension(DoorUserRec* user, SecondsAndWeekday now) {
     uint16_t number = user->Get(DoorUserRec::NextPacketNumber);
     if (number == 0 || number > kMaxPacketNumber) number = 1;
     user->Set(DoorUserRec::NextPacketNumber, static_cast<uint16_t>(number + 1));
-    return "." + std::to_string(number);
+    std::string extension = ".";
+    extension += std::to_string(number);
+    return extension;
   }
   const bool same_day =
       now.seconds / kSecondsPerDay == user->Get(DoorUserRec::LastPacketTime) / kSecondsPerDay;
