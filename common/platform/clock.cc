@@ -25,11 +25,13 @@ LocalTime SystemClock::Now() {
   return now;
 }
 
-int64_t SystemClock::MonotonicMs() {
+int64_t SteadyMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+int64_t SystemClock::MonotonicMs() { return SteadyMs(); }
 
 void SystemClock::SleepMs(int milliseconds) {
   if (milliseconds <= 0) return;

@@ -35,6 +35,10 @@ class Clock {
   virtual void SleepMs(int milliseconds) = 0;
 };
 
+// CLOCK_MONOTONIC in milliseconds: what SystemClock::MonotonicMs reads, for
+// the platform's own waits that run without a Clock.
+int64_t SteadyMs();
+
 // The machine's clock.
 class SystemClock : public Clock {
  public:

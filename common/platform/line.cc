@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/platform/clock.h"
+#include "common/platform/descriptor.h"
 #include "common/platform/telnet_codec.h"
 #include "common/platform/telnet_relay.h"
 
@@ -33,17 +34,6 @@ constexpr size_t kReadChunk = 4096;
 constexpr size_t kReadAheadLimit = 64 * 1024;
 // FlushInput discards at most this many reads of waiting input.
 constexpr int kFlushReads = 16;
-
-int64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool IsSocket(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 // SIGPIPE held back around a write to a pipe or terminal; one the write
 // raised is taken without effect. A peer that has gone away is then an EPIPE
@@ -233,9 +223,9 @@ class StreamLine : public Line {
   }
 
   int ReadByte(int timeout_ms) override {
-    const int64_t deadline = NowMs() + std::max(0, timeout_ms);
+    const int64_t deadline = SteadyMs() + std::max(0, timeout_ms);
     while (input_.empty() && carrier_) {
-      const int wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+      const int wait = static_cast<int>(std::max<int64_t>(0, deadline - SteadyMs()));
       if (!Pump(wait) && wait == 0) break;
     }
     if (input_.empty()) return -1;
@@ -322,10 +312,10 @@ class StreamLine : public Line {
   }
 
   void DropInputUntilQuiet(int quiet_ms, int limit_ms) override {
-    const int64_t end = NowMs() + std::max(0, limit_ms);
+    const int64_t end = SteadyMs() + std::max(0, limit_ms);
     input_.clear();
     for (;;) {
-      const int64_t left = end - NowMs();
+      const int64_t left = end - SteadyMs();
       if (left <= 0 || !carrier_) break;
       if (!Pump(static_cast<int>(std::min<int64_t>(std::max(0, quiet_ms), left)))) break;
       input_.clear();
@@ -381,7 +371,7 @@ class StreamLine : public Line {
   // Writes raw bytes; a write that makes no progress for the stall limit is
   // carrier loss.
   bool Send(std::string_view raw) {
-    int64_t last_progress = NowMs();
+    int64_t last_progress = SteadyMs();
     bool hang_up_seen = false;
     size_t done = 0;
     while (done < raw.size()) {
@@ -389,13 +379,13 @@ class StreamLine : public Line {
       ssize_t n = WriteNoWait(out_fd_, socket_out_, raw.data() + done, raw.size() - done);
       if (n > 0) {
         done += static_cast<size_t>(n);
-        last_progress = NowMs();
+        last_progress = SteadyMs();
         hang_up_seen = false;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !hang_up_seen) {
-        int64_t left = stall_limit_ms_ - (NowMs() - last_progress);
+        int64_t left = stall_limit_ms_ - (SteadyMs() - last_progress);
         if (left <= 0) break;
         struct pollfd p {
           out_fd_, POLLOUT, 0

@@ -5,9 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,9 @@
 #include <climits>
 #include <string>
 #include <thread>
+
+#include "common/platform/clock.h"
+#include "common/platform/descriptor.h"
 
 namespace ks::platform {
 
@@ -32,17 +33,6 @@ constexpr int kFallbackPollMs = 20;
 const char kIacByte = static_cast<char>(telnet::kIac);
 const char kNulByte = '\0';
 constexpr char kCr = '\r';
-
-int64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool IsSocket(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -89,7 +79,7 @@ class TelnetRelay::Worker {
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-    last_progress_ = NowMs();
+    last_progress_ = SteadyMs();
     while (Step()) {
     }
   }
@@ -136,7 +126,7 @@ class TelnetRelay::Worker {
     int timeout = -1;
     if (output_waiting) {
       timeout = static_cast<int>(
-          std::clamp<int64_t>(stall_limit_ms_ - (NowMs() - last_progress_), 0, INT_MAX));
+          std::clamp<int64_t>(stall_limit_ms_ - (SteadyMs() - last_progress_), 0, INT_MAX));
     }
     if (wake_[0] < 0 && !finishing)
       timeout = timeout < 0 ? kFallbackPollMs : std::min(timeout, kFallbackPollMs);
@@ -168,7 +158,7 @@ class TelnetRelay::Worker {
     }
     if (carrier_ && output_waiting) {
       if (fds[out_slot].revents & (POLLOUT | POLLERR | POLLHUP)) WriteLine();
-      if (carrier_ && DownPending() && NowMs() - last_progress_ >= stall_limit_ms_) Lose();
+      if (carrier_ && DownPending() && SteadyMs() - last_progress_ >= stall_limit_ms_) Lose();
     }
     const short program_revents = fds[program_slot].revents;
     if (carrier_ && UpPending() && (program_revents & (POLLOUT | POLLERR | POLLHUP)))
@@ -291,7 +281,7 @@ class TelnetRelay::Worker {
       errno = saved;
     }
     if (n > 0) {
-      last_progress_ = NowMs();
+      last_progress_ = SteadyMs();
       return n;
     }
     if (n < 0 && WouldBlock(errno)) return 0;
