@@ -41,6 +41,7 @@
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/temp_dir.h"
 #include "tests/fixture/terminal_rig.h"
+#include "tests/fixture/toss_session.h"
 
 namespace ks {
 namespace {
@@ -83,18 +84,7 @@ double TimeToss(const std::string& root, const std::string& reply_file) {
   fixture::FakeKeyboard keyboard(&clock);
   fixture::TranscriptView view;
   Session session(clock);
-  session.drives = bbs.Drives();
-  session.setup = bbs.setup();
-  session.host_config = bbs.config();
-  session.host_user = bbs.user(fixture::BbsFixture::kCaller);
-  session.state.UserNumber = fixture::BbsFixture::kCaller;
-  session.state.NodeWorkDir = bbs.RecordDir("temp") + "1/";
-  session.state.AutoUpload = true;
-  CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
-  session.screen.SetView(&view);
-  session.terminal = std::make_unique<Terminal>(session.screen, clock, &keyboard);
-  session.terminal->state().SecondsLeft = 3600;
-  session.terminal->state().NodeNumber = 1;
+  fixture::PrepareTossSession(bbs, &keyboard, &view, &session);
   session.terminal->OpenLine(nullptr, 0);
   LogVisit visit;
   visit.node_number = 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/doorfiles/dupe_rec.h"
+#include "tests/fixture/run_program.h"
 #include "tests/fixture/small_disk.h"
 #include "tests/fixture/toss_tree.h"
 
@@ -15,14 +16,11 @@ namespace {
 using fixture::BaseCheck;
 using fixture::CheckBase;
 using fixture::Contents;
+using fixture::ExitCodeOf;
 using fixture::TossTree;
 using fixture::WaitFor;
 
 constexpr int kReplies = 300;
-
-int ExitCode(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
-}
 
 // Every whole header points inside its .DAT, no header is torn, and the
 // .DAT ends where the last header's text ends: no text of a header that
@@ -54,7 +52,7 @@ TEST(QwkTossDiskFull, TheTossStopsWith101LeavingEveryFileWholeAndTheNextTossPost
     fixture::SmallDisk disk(dir, c.bytes);
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
 
-    EXPECT_EQ(ExitCode(WaitFor(tree.StartToss())), 101);
+    EXPECT_EQ(ExitCodeOf(WaitFor(tree.StartToss())), 101);
     std::map<std::string, int> posts;
     ExpectBasesWhole(tree, &posts);
     EXPECT_GT(posts.size(), 0u);
@@ -62,7 +60,7 @@ TEST(QwkTossDiskFull, TheTossStopsWith101LeavingEveryFileWholeAndTheNextTossPost
 
     // Space freed: the same packet again posts what is missing.
     disk.Resize(4 << 20);
-    EXPECT_EQ(ExitCode(WaitFor(tree.StartToss())), 0);
+    EXPECT_EQ(ExitCodeOf(WaitFor(tree.StartToss())), 0);
     posts.clear();
     ExpectBasesWhole(tree, &posts);
     int twice = 0;

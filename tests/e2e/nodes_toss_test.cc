@@ -16,14 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/doorfiles/area_scan_rec.h"
-#include "common/doorfiles/door_users.h"
 #include "common/doorfiles/dupe_rec.h"
 #include "common/host/history_rec.h"
 #include "common/host/host_load.h"
 #include "common/host/msg_trailer.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/distinct_test_replies.h"
+#include "tests/fixture/door_caller.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/nodes_at_once.h"
 #include "tests/fixture/run_program.h"
@@ -88,16 +87,7 @@ class NodesTossTest : public ::testing::Test {
     fixture::AddMessageBase(bbs_.NativeDir("data"),
                             fixture::LocalBase("GENERAL", kBaseNumber, "General"));
     // A QWK caller from an earlier visit, with GENERAL selected.
-    DoorUsers users;
-    const std::string real_name = bbs_.user(BbsFixture::kCaller).Get(HostUserRec::RealName);
-    users.OpenAndFindUser(bbs_.Drives(), bbs_.setup().Get(SetupRec::DoorPath), real_name);
-    users.CreateUser(bbs_.user(BbsFixture::kCaller), BbsFixture::kCaller, bbs_.setup());
-    users.user().Set(DoorUserRec::UseQwk, 1);
-    users.user().Set(DoorUserRec::LastVisit, 1000);
-    users.SaveUser();
-    users.CloseUsers();
-    std::ofstream(bbs_.NativeDir("scan") + "0.SCN", std::ios::binary)
-        << AreaScanRec::Of(kBaseNumber, true).view();
+    fixture::WriteReturningQwkCaller(bbs_, kBaseNumber);
 
     // Each node: its DOOR.SYS, and a SETUP.KS of its own whose local upload
     // directory holds that node's reply packet. Everything else is shared.

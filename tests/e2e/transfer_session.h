@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "common/doorfiles/area_scan_rec.h"
-#include "common/doorfiles/door_users.h"
 #include "common/doorfiles/host_scan_rec.h"
 #include "common/host/host_load.h"
 #include "common/host/msg_header_rec.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/door_caller.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/qwk_reply_test_packet.h"
 #include "tests/fixture/session_harness.h"
@@ -104,16 +103,7 @@ struct TransferBench {
     SetLastRead(kLastRead);
 
     // A QWK caller from an earlier visit, with GENERAL selected.
-    DoorUsers users;
-    const std::string real_name = bbs_.user(BbsFixture::kCaller).Get(HostUserRec::RealName);
-    users.OpenAndFindUser(bbs_.Drives(), bbs_.setup().Get(SetupRec::DoorPath), real_name);
-    users.CreateUser(bbs_.user(BbsFixture::kCaller), BbsFixture::kCaller, bbs_.setup());
-    users.user().Set(DoorUserRec::UseQwk, 1);
-    users.user().Set(DoorUserRec::LastVisit, 1000);
-    users.SaveUser();
-    users.CloseUsers();
-    std::ofstream(bbs_.NativeDir("scan") + "0.SCN", std::ios::binary)
-        << AreaScanRec::Of(kBaseNumber, true).view();
+    fixture::WriteReturningQwkCaller(bbs_, kBaseNumber);
   }
 
   std::string Msgs() { return bbs_.NativeDir("msgs"); }
