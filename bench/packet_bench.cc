@@ -327,12 +327,12 @@ struct BbsFiles {
 
 BbsFiles FindFiles(const std::string& root) {
   BbsFixture bbs(root);
-  RecordFile bases(MsgBaseRec::kSize);
+  MsgBaseFile bases;
   if (OpenMessageBases(bbs.Drives(), bbs.config(), &bases) != 0)
     throw std::runtime_error("no MBASES.DAT in " + root);
   BbsFiles files;
   const uint64_t count = CountMessageBases(bases);
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   for (uint64_t r = 0; r < count; ++r) {
     ReadMessageBase(bases, r, &base);
     files.base_numbers.push_back(base.Get(MsgBaseRec::BaseNumber));
@@ -402,7 +402,7 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
   session.setup = bbs.setup();
   session.host_config = bbs.config();
   session.host_user = bbs.user(BbsFixture::kCaller);
-  session.host_strings = bbs.strings();
+  session.host_texts = bbs.texts();
   session.state.UserNumber = BbsFixture::kCaller;
   session.state.NodeWorkDir = bbs.RecordDir("temp") + "1/";
   session.state.AutoDownload = true;

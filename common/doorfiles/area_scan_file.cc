@@ -25,7 +25,7 @@ std::string OwnScanFileName(std::string_view scan_path, uint16_t user_record_num
 }
 
 OwnSelection LoadOwnSelection(const platform::DriveMap& drives, std::string_view file_name,
-                              RecordFile& bases, bool announce, const BaseTest& can_read) {
+                              MsgBaseFile& bases, bool announce, const BaseTest& can_read) {
   RecordFile file(AreaScanRec::kSize);
   CheckDos(file.Open(drives, file_name, platform::OpenMode::kOpenAlways));
   OwnSelection result;
@@ -39,7 +39,7 @@ OwnSelection LoadOwnSelection(const platform::DriveMap& drives, std::string_view
 
   uint64_t next = records.size();
   const uint64_t base_count = CountMessageBases(bases);
-  MsgBaseRec base;
+  MsgBaseRec base = bases.NewRecord();
   for (uint64_t r = 0; r < base_count; ++r) {
     ReadMessageBase(bases, r, &base);
     const uint16_t number = base.Get(MsgBaseRec::BaseNumber);

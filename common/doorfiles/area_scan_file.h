@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host/msg_base_list.h"
 #include "common/host/msg_base_rec.h"
 #include "common/platform/dos_path.h"
 #include "common/util/record_file.h"
@@ -44,7 +45,7 @@ struct OwnSelection {
 // `announce` (the caller has visited before, LastVisit > 0) and
 // `can_read(base)`.
 OwnSelection LoadOwnSelection(const platform::DriveMap& drives, std::string_view file_name,
-                              RecordFile& bases, bool announce, const BaseTest& can_read);
+                              MsgBaseFile& bases, bool announce, const BaseTest& can_read);
 
 // Sets Selected of every record whose BaseNumber is `base_number`. A base
 // without a record is left without one; the file must exist.

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return base.Get(MsgBaseRec::BaseNumber) % 2 == 1;
   };
 
-  ks::RecordFile bases(MsgBaseRec::kSize);
+  ks::MsgBaseFile bases;
   Require(bases.Open(scratch.drives(), scratch.Path("MBASES.DAT")) == 0);
   const ks::OwnSelection selection =
       ks::LoadOwnSelection(scratch.drives(), name, bases, true, can_read);
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(bases.Count(&count) == 0);
   std::set<uint16_t> readable_new;
   for (uint64_t r = 0; r < count; ++r) {
-    MsgBaseRec base;
+    MsgBaseRec base{ks::GenerationA()};
     Require(bases.Read(r, &base) == 0);
     const uint16_t number = base.Get(MsgBaseRec::BaseNumber);
     Require(now.count(number) != 0);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(announced == readable_new);
 
   if (count > 0) {
-    MsgBaseRec base;
+    MsgBaseRec base{ks::GenerationA()};
     Require(bases.Read(0, &base) == 0);
     const uint16_t number = base.Get(MsgBaseRec::BaseNumber);
     for (bool selected : {true, false}) {

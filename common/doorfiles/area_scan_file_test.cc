@@ -25,7 +25,7 @@ class OwnScanFileTest : public ::testing::Test {
     if (!readable) base.Set(MsgBaseRec::ReadCondition, kLocked);
     fixture::AddMessageBase(dir_.path(), base);
   }
-  RecordFile& Bases() {
+  MsgBaseFile& Bases() {
     if (!bases_.is_open()) {
       EXPECT_EQ(bases_.OpenNative(dir_.path() + "MBASES.DAT"), 0);
     }
@@ -58,7 +58,7 @@ class OwnScanFileTest : public ::testing::Test {
   fixture::TempDir dir_;
   platform::DriveMap drives_;
   std::string file_ = OwnScanFileName(dir_.path(), 12);
-  RecordFile bases_{MsgBaseRec::kSize};
+  MsgBaseFile bases_;
 };
 
 TEST_F(OwnScanFileTest, FileIsNamedByTheDoorRecordNumber) {

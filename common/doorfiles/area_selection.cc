@@ -15,7 +15,7 @@ bool ChooseOwnSelection(const SetupRec& setup, const DoorUserRec& user) {
 }
 
 std::vector<MsgBaseRec> AreaSelection::PrepareAreaSelection(
-    const SelectionPlace& place, const DoorUserRec& user, RecordFile& bases,
+    const SelectionPlace& place, const DoorUserRec& user, MsgBaseFile& bases,
     const BaseTest& can_read, const std::function<void(int percent)>& progress) {
   use_own_ = ChooseOwnSelection(place.setup, user);
   selected_.clear();
@@ -32,11 +32,11 @@ std::vector<MsgBaseRec> AreaSelection::PrepareAreaSelection(
   return std::move(own.new_bases);
 }
 
-void AreaSelection::NumberReadableBases(RecordFile& bases, const BaseTest& can_read) {
+void AreaSelection::NumberReadableBases(MsgBaseFile& bases, const BaseTest& can_read) {
   const uint64_t count = CountMessageBases(bases);
   base_list_number_.assign(count, 0);
   readable_count_ = 0;
-  MsgBaseRec base;
+  MsgBaseRec base = bases.NewRecord();
   for (uint64_t r = 0; r < count; ++r) {
     ReadMessageBase(bases, r, &base);
     if (can_read(base)) base_list_number_[r] = ++readable_count_;

@@ -22,6 +22,7 @@
 #include "common/doorfiles/door_user_rec.h"
 #include "common/doorfiles/setup_rec.h"
 #include "common/host/host_config_rec.h"
+#include "common/host/msg_base_list.h"
 #include "common/host/msg_base_rec.h"
 #include "common/platform/dos_path.h"
 #include "common/util/record_file.h"
@@ -49,13 +50,13 @@ class AreaSelection {
   // the host's files, `progress(percent)` drives the progress line and
   // nothing is returned. I/O failures are unrecoverable (DosFailure).
   std::vector<MsgBaseRec> PrepareAreaSelection(const SelectionPlace& place, const DoorUserRec& user,
-                                               RecordFile& bases, const BaseTest& can_read,
+                                               MsgBaseFile& bases, const BaseTest& can_read,
                                                const std::function<void(int percent)>& progress);
 
   // BaseListNumber[r] := k when MBASES.DAT record r is the k-th base (in file
   // order) that `can_read` passes, else 0. The session's `can_read`
   // refreshes the caller's TimeLeftToday before each access test.
-  void NumberReadableBases(RecordFile& bases, const BaseTest& can_read);
+  void NumberReadableBases(MsgBaseFile& bases, const BaseTest& can_read);
 
   bool IsSelected(uint16_t base_number) const;
 

@@ -63,9 +63,9 @@ class AreaSelectionTest : public ::testing::Test {
   fixture::TempDir dir_;
   platform::DriveMap drives_;
   SetupRec setup_;
-  HostConfigRec config_;
+  HostConfigRec config_{GenerationA()};
   DoorUserRec user_;
-  RecordFile bases_{MsgBaseRec::kSize};
+  MsgBaseFile bases_;
   AreaSelection selection_;
   std::vector<int> shown_;
 };

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(users.user().view() == file.substr(number * DoorUserRec::kSize, DoorUserRec::kSize));
     Require(ks::SameRealName(users.user().Get(DoorUserRec::RealName), real_name));
   } else {
-    ks::HostUserRec host;
+    ks::HostUserRec host{ks::GenerationA()};
     host.Set(ks::HostUserRec::Name, "CALLER");
     host.Set(ks::HostUserRec::RealName, real_name);
     users.CreateUser(host, 3, ks::SetupRec());

@@ -25,7 +25,7 @@ class DoorUsersTest : public ::testing::Test {
   }
 
   static HostUserRec HostUser(std::string_view name, std::string_view real_name) {
-    HostUserRec user;
+    HostUserRec user{GenerationA()};
     user.Set(HostUserRec::Name, name);
     user.Set(HostUserRec::RealName, real_name);
     return user;

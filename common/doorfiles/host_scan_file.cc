@@ -76,13 +76,13 @@ void SetHostNewScan(const platform::DriveMap& drives, const HostConfigRec& confi
 }
 
 std::vector<uint16_t> LoadHostSelection(const platform::DriveMap& drives,
-                                        const HostConfigRec& config, RecordFile& bases,
+                                        const HostConfigRec& config, MsgBaseFile& bases,
                                         uint16_t host_user_number,
                                         const std::function<void(int percent)>& progress) {
   std::vector<uint16_t> selected;
   const uint64_t count = CountMessageBases(bases);
   int shown = 0;
-  MsgBaseRec base;
+  MsgBaseRec base = bases.NewRecord();
   for (uint64_t i = 0; i < count; ++i) {
     const int p = Percent(static_cast<int32_t>(i + 1), static_cast<int32_t>(count));
     if (p % 5 == 0 && p != shown) {

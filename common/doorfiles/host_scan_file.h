@@ -22,6 +22,7 @@
 
 #include "common/doorfiles/host_scan_rec.h"
 #include "common/host/host_config_rec.h"
+#include "common/host/msg_base_list.h"
 #include "common/host/msg_base_rec.h"
 #include "common/platform/dos_path.h"
 #include "common/util/record_file.h"
@@ -54,7 +55,7 @@ void SetHostNewScan(const platform::DriveMap& drives, const HostConfigRec& confi
 // multiple of 5 other than the last one shown (0 counts as shown). A failure
 // on a base's scan file is unrecoverable (DosFailure).
 std::vector<uint16_t> LoadHostSelection(const platform::DriveMap& drives,
-                                        const HostConfigRec& config, RecordFile& bases,
+                                        const HostConfigRec& config, MsgBaseFile& bases,
                                         uint16_t host_user_number,
                                         const std::function<void(int percent)>& progress);
 

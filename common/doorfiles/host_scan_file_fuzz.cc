@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file = input.substr(std::min<size_t>(2, input.size()));
   ks::fuzz::Scratch& scratch = ks::fuzz::Scratch::Get();
   scratch.Write("GENERAL.SCN", file);
-  ks::HostConfigRec config;
+  ks::HostConfigRec config{ks::GenerationA()};
   config.Set(ks::HostConfigRec::MessageDir, scratch.path());
-  ks::MsgBaseRec base;
+  ks::MsgBaseRec base{ks::GenerationA()};
   base.Set(ks::MsgBaseRec::FileStem, "GENERAL");
 
   const size_t at = (user - 1u) * HostScanRec::kSize;

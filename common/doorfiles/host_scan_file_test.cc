@@ -41,7 +41,7 @@ class HostScanFileTest : public ::testing::Test {
 
   fixture::TempDir dir_;
   platform::DriveMap drives_;
-  HostConfigRec config_;
+  HostConfigRec config_{GenerationA()};
   MsgBaseRec general_ = fixture::LocalBase("GENERAL", 1, "General");
 };
 
@@ -114,7 +114,7 @@ class HostSelectionTest : public HostScanFileTest {
     fixture::AddMessageBase(dir_.path(), fixture::LocalBase(stem, number, "Base"));
   }
   std::vector<uint16_t> Load(uint16_t user, std::vector<int>* shown) {
-    RecordFile bases(MsgBaseRec::kSize);
+    MsgBaseFile bases;
     EXPECT_EQ(bases.OpenNative(dir_.path() + "MBASES.DAT"), 0);
     return LoadHostSelection(drives_, config_, bases, user,
                              [shown](int percent) { shown->push_back(percent); });

@@ -86,29 +86,17 @@ std::optional<int> ParseNumber(std::string_view digits) {
   return value;
 }
 
-// Two decimal digits at `at` of `text`.
-std::optional<int> TwoDigits(std::string_view text, size_t at) {
-  if (at + 2 > text.size() || !IsDigit(text[at]) || !IsDigit(text[at + 1])) return std::nullopt;
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
 // The age in completed years from BirthDate "MM/DD/YY"; none when its digits
 // cannot be read.
 std::optional<int> Age(const HostUserRec& user, const platform::LocalTime& now) {
-  const std::string date = user.Get(HostUserRec::BirthDate);
-  const std::optional<int> month = TwoDigits(date, 0);
-  const std::optional<int> day = TwoDigits(date, 3);
-  const std::optional<int> yy = TwoDigits(date, 6);
-  if (!month || !day || !yy) return std::nullopt;
-  const int this_yy = now.year % 100;
-  const int century = now.year - this_yy;
-  const int year = *yy <= this_yy ? century + *yy : century - 100 + *yy;
-  int age = now.year - year;
-  if (now.month < *month || (now.month == *month && now.day < *day)) --age;
+  const std::optional<CivilDay> birth = user.BirthDate(now.year);
+  if (!birth) return std::nullopt;
+  int age = now.year - birth->year;
+  if (now.month < birth->month || (now.month == birth->month && now.day < birth->day)) --age;
   return age;
 }
 
-bool FlagSet(const HostUserRec& user, ByteField byte, uint8_t mask) {
+bool FlagSet(const HostUserRec& user, HostUserRec::Field<ByteField> byte, uint8_t mask) {
   return (user.Get(byte) & mask) != 0;
 }
 
@@ -121,7 +109,8 @@ bool AccessLetterSet(const HostUserRec& user, char letter) {
 
 bool RestrictionSet(const HostUserRec& user, char letter) {
   for (const RestrictionFlag& flag : kRestrictionFlags) {
-    if (flag.letter == letter) return FlagSet(user, flag.byte, flag.mask);
+    if (flag.letter == letter)
+      return FlagSet(user, HostUserRec::FlagsByte(flag.flags_byte), flag.mask);
   }
   return false;
 }
@@ -133,7 +122,7 @@ bool TerminalIs(const HostUserRec& user, char kind) {
     case 'V':
       return FlagSet(user, HostUserRec::Flags2, HostUserRec::kAvatar);
     case 'N':
-      return FlagSet(user, HostUserRec::Flags2, HostUserRec::kFlag2Bit04);
+      return FlagSet(user, HostUserRec::Flags2, HostUserRec::kVt100);
     default:
       return false;
   }
@@ -256,7 +245,7 @@ class Evaluator {
       case 'G':
         return user.Get(HostUserRec::Sex) == (x == 'F' ? 'F' : 'M');
       case 'J':
-        return x != 'J' || FlagSet(user, HostUserRec::Flags2, HostUserRec::kFlag2Bit40);
+        return x != 'J' || FlagSet(user, HostUserRec::Flags2, HostUserRec::kNovice);
       case 'R':
         return RestrictionSet(user, x);
       case 'Z':

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     scratch.Write("CONFRENC.DAT", parts[1]);
   }
-  const ks::HostUserRec user(parts[2]);
-  ks::HostConfigRec config;
+  const ks::HostUserRec user(ks::GenerationA(), parts[2]);
+  ks::HostConfigRec config{ks::GenerationA()};
   config.Set(ks::HostConfigRec::DataPath, scratch.path());
   ks::platform::LocalTime now;
   now.year = 2026;

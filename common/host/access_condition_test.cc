@@ -50,8 +50,8 @@ class AccessConditionTest : public ::testing::Test {
 
   fixture::TempDir dir_;
   platform::DriveMap drives_;
-  HostUserRec user_;
-  HostConfigRec config_;
+  HostUserRec user_{GenerationA()};
+  HostConfigRec config_{GenerationA()};
   platform::LocalTime now_;
 };
 
@@ -176,7 +176,7 @@ TEST_F(AccessConditionTest, EachCondition) {
       {"S5M", Nothing, true},
   };
   for (const Case& c : cases) {
-    user_ = HostUserRec();
+    user_ = HostUserRec(GenerationA());
     user_.Set(HostUserRec::SecurityLevel, 10);
     c.prepare(user_);
     EXPECT_EQ(Check(c.condition), c.expected) << '"' << c.condition << '"';
@@ -195,7 +195,7 @@ TEST_F(AccessConditionTest, RestrictionFlags) {
       {'1', 372, 0x10}, {'2', 372, 0x20}, {'3', 372, 0x40}, {'4', 372, 0x80},
   };
   for (const Flag& set : flags) {
-    user_ = HostUserRec();
+    user_ = HostUserRec(GenerationA());
     user_.Set(ByteField{set.offset}, set.mask);
     for (const Flag& tested : flags) {
       EXPECT_EQ(Check(std::string("R") + tested.letter), tested.letter == set.letter)
@@ -264,7 +264,7 @@ TEST_F(AccessConditionTest, Age) {
       {"06/15/95", 6, 14, "A", false},
   };
   for (const Case& c : cases) {
-    user_.Set(HostUserRec::BirthDate, c.birth_date);
+    user_.Set(HostUserRec::BirthDateText, c.birth_date);
     now_.month = c.month;
     now_.day = c.day;
     EXPECT_EQ(Check(c.condition), c.expected)

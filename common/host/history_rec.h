@@ -1,21 +1,25 @@
-// HISTORY.DAT: the host's daily statistics, 45 bytes per day; the last record
-// is today's. The door only adds to the last record and never appends one.
+// HISTORY.DAT: the host's daily statistics, one record per day; the last
+// record is today's. The door only adds to the last record and never appends
+// one. The counters are 16 bits wide in generation A and 32 in later ones.
 #pragma once
 
-#include "common/util/record.h"
+#include "common/host/host_record.h"
 
 namespace ks {
 
-struct HistoryRec : Record {
-  static constexpr size_t kSize = 45;
-  HistoryRec() : Record(kSize) {}
-  explicit HistoryRec(std::string_view bytes) : Record(kSize, bytes) {}
+struct HistoryRec : HostRecord<HistoryLayout> {
+  template <class F>
+  using Field = LayoutField<F, HistoryLayout>;
+  using L = HistoryLayout;
+  explicit HistoryRec(const HostProfile& profile) : HostRecord(profile, profile.history) {}
+  HistoryRec(const HostProfile& profile, std::string_view bytes)
+      : HostRecord(profile, profile.history, bytes) {}
 
-  static constexpr WordField Posts{25};     // public messages posted
-  static constexpr WordField Emails{27};    // e-mails sent
-  static constexpr WordField Feedback{29};  // e-mails to user 1
-  static constexpr WordField Downloads{35};
-  static constexpr LongField DownloadKb{41};
+  static constexpr Field<NumberField> Posts{&L::Posts};        // public messages posted
+  static constexpr Field<NumberField> Emails{&L::Emails};      // e-mails sent
+  static constexpr Field<NumberField> Feedback{&L::Feedback};  // e-mails to user 1
+  static constexpr Field<NumberField> Downloads{&L::Downloads};
+  static constexpr Field<LongField> DownloadKb{&L::DownloadKb};
 };
 
 }  // namespace ks

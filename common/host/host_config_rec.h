@@ -1,74 +1,77 @@
-// RENEGADE.DAT: the host BBS's main configuration, one record of 9471 bytes.
+// RENEGADE.DAT: the host BBS's main configuration, one record whose size
+// tells the host generation (host_profile.h).
 //
 // Read once at start-up from SetupRec's RenegadePath and refreshed by the
 // read-modify-write of the post counter. Directory texts end in a backslash
 // and are joined to file names by concatenation. A text field is honoured up
 // to its length byte; the door never relies on its capacity. Bytes that no
-// descriptor names are the host's and survive every write unchanged.
+// descriptor names are the host's and survive every write unchanged, and the
+// record is written back at the size it was read.
 #pragma once
 
-#include "common/util/record.h"
+#include "common/host/host_record.h"
 
 namespace ks {
 
-struct HostConfigRec : Record {
-  static constexpr size_t kSize = 9471;
+struct HostConfigRec : HostRecord<HostConfigLayout> {
+  template <class F>
+  using Field = LayoutField<F, HostConfigLayout>;
+  using L = HostConfigLayout;
   static constexpr int kSecurityLevels = 256;
-  static constexpr int kNetAddresses = 20;
-  HostConfigRec() : Record(kSize) {}
-  explicit HostConfigRec(std::string_view bytes) : Record(kSize, bytes) {}
 
-  static constexpr TextField DataPath{0};        // USERS.DAT, MBASES.DAT, ... live here
-  static constexpr TextField MessageDir{164};    // message base files
-  static constexpr TextField ProtocolPath{287};  // put before protocol commands
-  static constexpr TextField ArchiverPath{328};  // put before archiver commands
-  static constexpr StrField BbsName{369, 40};
-  static constexpr StrField BbsPhone{410, 12};
-  static constexpr TextField SysopName{423};
-  static constexpr StrField EmailPostCondition{721, 20};     // ACS for e-mail
-  static constexpr StrField RatioExemptCondition{868, 20};   // ACS: no ratios
-  static constexpr StrField FreeDownloadCondition{910, 20};  // ACS: no charge
-  static constexpr ByteField SysopChatColor{1003};           // scheme slot 0-9
-  static constexpr ByteField UserChatColor{1004};            // scheme slot 0-9
-  static constexpr ByteField RatioChecksOn{2257};
-  static constexpr ByteField CreditSystemOn{2258};
-  static constexpr IntField FileRatioFirst{3331};       // 256 per level
-  static constexpr IntField KbRatioFirst{3843};         // 256 per level
-  static constexpr IntField PostCallRatioFirst{4355};   // 256 per level, x100
-  static constexpr IntField DailyFileLimitFirst{4867};  // 256 per level
-  static constexpr IntField DailyKbLimitFirst{5379};    // 256 per level
-  static constexpr ByteField UploaderCreditOn{5953};
-  static constexpr StrField NetmailPostCondition{5997, 20};  // ACS for netmail
-  static constexpr IntField UploaderCredit{6018};            // (value div 100) x cost
-  static constexpr StrField QwkPacketName{6158, 8};
-  static constexpr ByteField DailyLimitsOn{6361};
-  static constexpr LongField PostCounter{6373};     // public posts on the BBS
-  static constexpr LongField TotalDownloads{6377};  // downloads on the BBS
-  static constexpr TextField NetmailOriginText{6387};
-  static constexpr WordField NetAddressTableFirst{6448};  // 20 x 4 words
+  explicit HostConfigRec(const HostProfile& profile) : HostRecord(profile, profile.config) {}
+  HostConfigRec(const HostProfile& profile, std::string_view bytes)
+      : HostRecord(profile, profile.config, bytes) {}
+
+  static constexpr Field<TextField> DataPath{&L::DataPath};          // USERS.DAT, MBASES.DAT, ...
+  static constexpr Field<TextField> MessageDir{&L::MessageDir};      // message base files
+  static constexpr Field<TextField> ProtocolPath{&L::ProtocolPath};  // before protocol commands
+  static constexpr Field<TextField> ArchiverPath{&L::ArchiverPath};  // before archiver commands
+  static constexpr Field<TextField> LanguageDir{&L::LanguageDir};    // the host's text files
+  static constexpr Field<StrField> BbsName{&L::BbsName};
+  static constexpr Field<StrField> BbsPhone{&L::BbsPhone};
+  static constexpr Field<TextField> SysopName{&L::SysopName};
+  static constexpr Field<StrField> VersionText{&L::VersionText};
+  static constexpr Field<StrField> EmailPostCondition{&L::EmailPostCondition};
+  static constexpr Field<StrField> RatioExemptCondition{&L::RatioExemptCondition};
+  static constexpr Field<StrField> FreeDownloadCondition{&L::FreeDownloadCondition};
+  static constexpr Field<StrField> NetmailPostCondition{&L::NetmailPostCondition};
+  static constexpr Field<ByteField> SysopChatColor{&L::SysopChatColor};  // scheme slot 0-9
+  static constexpr Field<ByteField> UserChatColor{&L::UserChatColor};    // scheme slot 0-9
+  static constexpr Field<ByteField> RatioChecksOn{&L::RatioChecksOn};
+  static constexpr Field<ByteField> CreditSystemOn{&L::CreditSystemOn};
+  static constexpr Field<ByteField> UploaderCreditOn{&L::UploaderCreditOn};
+  static constexpr Field<ByteField> DailyLimitsOn{&L::DailyLimitsOn};
+  static constexpr Field<IntField> UploaderCredit{&L::UploaderCredit};  // (value div 100) x cost
+  static constexpr Field<StrField> QwkPacketName{&L::QwkPacketName};
+  static constexpr Field<LongField> PostCounter{&L::PostCounter};        // public posts
+  static constexpr Field<LongField> TotalDownloads{&L::TotalDownloads};  // downloads
+  static constexpr Field<TextField> NetmailOriginText{&L::NetmailOriginText};
 
   // The per-security-level tables, indexed by level 0..255.
-  static constexpr IntField FileRatio(int level) {
-    return IntAt(FileRatioFirst, static_cast<size_t>(level));
+  static constexpr Field<NumberField> FileRatio(int level) {
+    return {&L::FileRatioFirst, static_cast<size_t>(level)};
   }
-  static constexpr IntField KbRatio(int level) {
-    return IntAt(KbRatioFirst, static_cast<size_t>(level));
+  static constexpr Field<NumberField> KbRatio(int level) {
+    return {&L::KbRatioFirst, static_cast<size_t>(level)};
   }
-  static constexpr IntField PostCallRatio(int level) {
-    return IntAt(PostCallRatioFirst, static_cast<size_t>(level));
+  static constexpr Field<NumberField> PostCallRatio(int level) {
+    return {&L::PostCallRatioFirst, static_cast<size_t>(level)};
   }
-  static constexpr IntField DailyFileLimit(int level) {
-    return IntAt(DailyFileLimitFirst, static_cast<size_t>(level));
+  static constexpr Field<NumberField> DailyFileLimit(int level) {
+    return {&L::DailyFileLimitFirst, static_cast<size_t>(level)};
   }
-  static constexpr IntField DailyKbLimit(int level) {
-    return IntAt(DailyKbLimitFirst, static_cast<size_t>(level));
+  static constexpr Field<NumberField> DailyKbLimit(int level) {
+    return {&L::DailyKbLimitFirst, static_cast<size_t>(level)};
   }
 
-  // Word `part` (0 zone, 1 net, 2 node, 3 point) of address entry 0..19.
-  static constexpr WordField NetAddress(int entry, int part) {
-    return WordAt(NetAddressTableFirst, static_cast<size_t>(4 * entry + part));
+  // Word `part` (0 zone, 1 net, 2 node, 3 point) of an address table entry.
+  static constexpr Field<WordField> NetAddress(int entry, int part) {
+    return {&L::NetAddressTableFirst, static_cast<size_t>(4 * entry + part)};
   }
-  static constexpr WordField NetAddressZone(int entry) { return NetAddress(entry, 0); }
+  static constexpr Field<WordField> NetAddressZone(int entry) { return NetAddress(entry, 0); }
+  // The number of entries of the address table.
+  int NetAddresses() const { return layout().net_addresses; }
 };
 
 }  // namespace ks

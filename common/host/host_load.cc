@@ -1,7 +1,10 @@
 #include "common/host/host_load.h"
 
+#include <algorithm>
 #include <string>
 
+#include "common/host/host_generation.h"
+#include "common/platform/file.h"
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
 
@@ -21,19 +24,31 @@ void ReadOptional(const platform::DriveMap& drives, const std::string& name, uin
 
 }  // namespace
 
-HostConfigRec LoadHostConfig(const platform::DriveMap& drives, std::string_view renegade_path) {
-  HostConfigRec config;
-  RecordFile file(HostConfigRec::kSize);
+HostConfigLoad LoadHostConfig(const platform::DriveMap& drives, std::string_view renegade_path) {
+  HostConfigLoad load;
+  platform::File file;
   CheckDos(
       file.Open(drives, std::string(renegade_path) + "RENEGADE.DAT", platform::OpenMode::kRead));
-  CheckDos(file.Read(0, &config));
+  uint64_t size = 0;
+  CheckDos(file.Size(&size));
+  std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, kLargestHostConfig)), '\0');
+  size_t got = 0;
+  CheckDos(file.ReadAt(0, bytes.data(), bytes.size(), &got));
+  bytes.resize(got);
   CheckDos(file.Close());
-  return config;
+  GenerationChoice choice = ChooseGeneration(size, bytes);
+  load.version_text = choice.version_text;
+  if (choice.profile == nullptr) {
+    load.problem = choice.problem;
+    return load;
+  }
+  load.config = HostConfigRec(*choice.profile, bytes);
+  return load;
 }
 
 HostUserLoad LoadHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
                           uint16_t user_number) {
-  HostUserLoad load;
+  HostUserLoad load{.user = HostUserRec(config.profile())};
   platform::NativeName native =
       platform::ToNative(drives, config.Get(HostConfigRec::DataPath) + "USERS.DAT");
   if (native.error != 0) {
@@ -41,7 +56,7 @@ HostUserLoad LoadHostUser(const platform::DriveMap& drives, const HostConfigRec&
     load.dos_error = native.error;
     return load;
   }
-  RecordFile file(HostUserRec::kSize);
+  RecordFile file(config.profile().user.size);
   if (int error = file.OpenNative(native.path, platform::OpenMode::kRead)) {
     load.status = HostUserStatus::kOpenFailed;
     load.dos_error = error;
@@ -69,15 +84,9 @@ ColorSchemeRec LoadColorScheme(const platform::DriveMap& drives, const HostConfi
   return scheme;
 }
 
-HostStringsRec LoadHostStrings(const platform::DriveMap& drives, const HostConfigRec& config) {
-  HostStringsRec strings;
-  ReadOptional(drives, config.Get(HostConfigRec::DataPath) + "STRING.DAT", 0, &strings);
-  return strings;
-}
-
 HostNodeRec LoadHostNode(const platform::DriveMap& drives, const HostConfigRec& config,
                          int node_number) {
-  HostNodeRec node;
+  HostNodeRec node(config.profile());
   ReadOptional(drives,
                config.Get(HostConfigRec::DataPath) + "NODE" + std::to_string(node_number) + ".DAT",
                0, &node);

@@ -1,7 +1,8 @@
 // The start-up reads of the host's records.
 //
 // RENEGADE.DAT is found in SetupRec's RenegadePath; every other host file in
-// HostConfigRec's DataPath. Names are built by concatenation and opened
+// HostConfigRec's DataPath. Every record is read in the generation of the
+// configuration record. Names are built by concatenation and opened
 // through the drive map. RENEGADE.DAT is essential: a failure to read it is
 // unrecoverable. USERS.DAT reports which step failed, because start-up shows
 // a message of its own for each. STRING.DAT, SCHEME.DAT and NODE<n>.DAT are
@@ -9,19 +10,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/host/color_scheme_rec.h"
 #include "common/host/host_config_rec.h"
 #include "common/host/host_node_rec.h"
-#include "common/host/host_strings_rec.h"
 #include "common/host/host_user_rec.h"
 #include "common/platform/dos_path.h"
 
 namespace ks {
 
-// Record 0 of RenegadePath + "RENEGADE.DAT"; raises DosFailure on failure.
-HostConfigRec LoadHostConfig(const platform::DriveMap& drives, std::string_view renegade_path);
+struct HostConfigLoad {
+  // Why the door must not start (host_generation.h); empty when it may.
+  std::string problem;
+  std::string version_text;             // the host's own, where its generation keeps one
+  HostConfigRec config{GenerationA()};  // in the generation found
+};
+
+// Record 0 of RenegadePath + "RENEGADE.DAT", read at the size of the file and
+// bound to the generation that size and record tell. A failure to open or
+// read the file raises DosFailure.
+HostConfigLoad LoadHostConfig(const platform::DriveMap& drives, std::string_view renegade_path);
 
 enum class HostUserStatus {
   kLoaded,
@@ -33,8 +43,8 @@ enum class HostUserStatus {
 
 struct HostUserLoad {
   HostUserStatus status = HostUserStatus::kLoaded;
-  int dos_error = 0;  // the DOS number behind a failure
-  HostUserRec user;   // zero when the open or the read failed
+  int dos_error = 0;                // the DOS number behind a failure
+  HostUserRec user{GenerationA()};  // zero when the open or the read failed
 };
 
 // Record `user_number` of DataPath + "USERS.DAT".
@@ -45,9 +55,6 @@ HostUserLoad LoadHostUser(const platform::DriveMap& drives, const HostConfigRec&
 // scheme 0 or the file or record is missing.
 ColorSchemeRec LoadColorScheme(const platform::DriveMap& drives, const HostConfigRec& config,
                                const HostUserRec& user);
-
-// Record 0 of DataPath + "STRING.DAT"; zero when missing or short.
-HostStringsRec LoadHostStrings(const platform::DriveMap& drives, const HostConfigRec& config);
 
 // Record 0 of DataPath + "NODE<n>.DAT" (n in decimal); zero when missing or
 // short.

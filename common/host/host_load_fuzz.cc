@@ -5,12 +5,13 @@
 // STRING.DAT, NODE1.DAT, USERS.IDX, and a part with the user number (first
 // two bytes), the zone (next two) and the name looked up (the rest).
 //
-// The reads must take any files and keep their promises: RENEGADE.DAT
-// without a whole record is an unrecoverable failure and otherwise its first
-// record; the caller's record is loaded exactly when the file holds it
-// whole; the optional records are the file's first record or zero; the
-// look-up answers with the first entry in use whose name is the one asked
-// for, case aside, or -1; a zone's address entry is one of the table's.
+// The reads must take any files and keep their promises: RENEGADE.DAT of a
+// size of no generation is refused, and otherwise read whole in the
+// generation of its size, or refused for its shape; the caller's record is
+// loaded exactly when the file holds it whole; the optional records are the
+// file's first record or zero; the look-up answers with the first entry in
+// use whose name is the one asked for, case aside, or -1; a zone's address
+// entry is one of the table's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,10 +36,17 @@ std::string Upper(std::string_view text) {
 }
 
 // The record at `index` of `file`, or zero when the file does not hold it.
-template <class Rec>
-Rec RecordOf(std::string_view file, size_t index) {
-  const size_t at = index * Rec::kSize;
-  return at + Rec::kSize <= file.size() ? Rec(file.substr(at, Rec::kSize)) : Rec();
+template <class Rec, class... Profile>
+Rec RecordOf(std::string_view file, size_t index, const Profile&... profile) {
+  Rec record(profile...);
+  const size_t size = record.size();
+  const size_t at = index * size;
+  if (at + size <= file.size()) record.Assign(file.substr(at, size));
+  return record;
+}
+
+bool OfAGenerationSize(size_t size) {
+  return size == 9471 || size == 9473 || size == 11392 || size == 11473;
 }
 
 }  // namespace
@@ -56,31 +64,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ks::SetupRec setup;
   setup.Set(ks::SetupRec::RenegadePath, scratch.path());
-  ks::HostConfigRec config;
-  try {
-    config = ks::LoadHostConfig(scratch.drives(), setup.Get(ks::SetupRec::RenegadePath));
-    Require(parts[0].size() >= ks::HostConfigRec::kSize);
-    Require(config.view() == parts[0].substr(0, ks::HostConfigRec::kSize));
-  } catch (const ks::DosFailure&) {
-    Require(parts[0].size() < ks::HostConfigRec::kSize);
-    return 0;
-  }
+  const ks::HostConfigLoad host =
+      ks::LoadHostConfig(scratch.drives(), setup.Get(ks::SetupRec::RenegadePath));
+  if (!host.problem.empty()) return 0;
+  Require(OfAGenerationSize(parts[0].size()));
+  ks::HostConfigRec config = host.config;
+  Require(config.view() == parts[0]);
+  const ks::HostProfile& profile = config.profile();
   // The other files lie where RENEGADE.DAT says; here, beside it.
   config.Set(ks::HostConfigRec::DataPath, scratch.path());
 
   const ks::HostUserLoad load = ks::LoadHostUser(scratch.drives(), config, user_number);
-  const bool held = (user_number + 1u) * ks::HostUserRec::kSize <= parts[1].size();
+  const bool held = (user_number + 1u) * profile.user.size <= parts[1].size();
   Require((load.status == ks::HostUserStatus::kLoaded) == held);
-  Require(load.user == RecordOf<ks::HostUserRec>(parts[1], user_number));
+  Require(load.user == RecordOf<ks::HostUserRec>(parts[1], user_number, profile));
 
   const ks::ColorSchemeRec scheme = ks::LoadColorScheme(scratch.drives(), config, load.user);
   const uint8_t scheme_number = load.user.Get(ks::HostUserRec::ColorScheme);
   Require(scheme == (scheme_number == 0
                          ? ks::ColorSchemeRec()
                          : RecordOf<ks::ColorSchemeRec>(parts[2], scheme_number - 1u)));
-  Require(ks::LoadHostStrings(scratch.drives(), config) ==
-          RecordOf<ks::HostStringsRec>(parts[3], 0));
-  Require(ks::LoadHostNode(scratch.drives(), config, 1) == RecordOf<ks::HostNodeRec>(parts[4], 0));
+  Require(ks::LoadHostNode(scratch.drives(), config, 1) ==
+          RecordOf<ks::HostNodeRec>(parts[4], 0, profile));
 
   int expected = -1;
   for (size_t at = 0; at + ks::UserIndexRec::kSize <= parts[5].size();
@@ -89,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An entry whose number names no record of USERS.DAT is no user.
     const int number = entry.Get(ks::UserIndexRec::UserNumber);
     const bool names_a_record =
-        number >= 1 && static_cast<size_t>(number) < parts[1].size() / ks::HostUserRec::kSize;
+        number >= 1 && static_cast<size_t>(number) < parts[1].size() / profile.user.size;
     if (entry.Get(ks::UserIndexRec::Deleted) == 0 &&
         Upper(entry.Get(ks::UserIndexRec::Name)) == Upper(name) && names_a_record) {
       expected = number;
@@ -99,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(ks::LookupUserByName(scratch.drives(), config, name) == expected);
 
   const int aka = ks::AkaForZone(config, zone);
-  Require(aka >= 0 && aka < ks::HostConfigRec::kNetAddresses);
+  Require(aka >= 0 && aka < config.NetAddresses());
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "common/host/host_strings_rec.h"
+#include "common/host/host_texts.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
 #include "tests/fixture/bbs_fixture.h"
@@ -34,10 +36,10 @@ class HostLoad : public ::testing::Test {
   platform::DriveMap drives_ = bbs_.Drives();
 };
 
-TEST_F(HostLoad, ConfigThatCannotBeReadIsUnrecoverable) {
-  Cut(bbs_.NativeDir("bbs") + "RENEGADE.DAT", HostConfigRec::kSize - 1);
-  EXPECT_EQ(DosErrorOf([&] { LoadHostConfig(drives_, bbs_.setup().Get(SetupRec::RenegadePath)); }),
-            100);
+TEST_F(HostLoad, ConfigCutShortIsRefusedAndAMissingOneIsUnrecoverable) {
+  Cut(bbs_.NativeDir("bbs") + "RENEGADE.DAT", GenerationA().config.size - 1);
+  const HostConfigLoad cut = LoadHostConfig(drives_, bbs_.setup().Get(SetupRec::RenegadePath));
+  EXPECT_EQ(cut.problem, "RENEGADE.DAT is 9470 bytes, a size of no BBS release this door knows");
   std::filesystem::remove(bbs_.NativeDir("bbs") + "RENEGADE.DAT");
   EXPECT_EQ(DosErrorOf([&] { LoadHostConfig(drives_, bbs_.setup().Get(SetupRec::RenegadePath)); }),
             2);
@@ -48,10 +50,10 @@ TEST_F(HostLoad, UserFailuresTellTheStepThatFailed) {
   EXPECT_EQ(beyond.status, HostUserStatus::kReadFailed);
   EXPECT_EQ(beyond.dos_error, 100);
 
-  Cut(Data("USERS.DAT"), 3 * HostUserRec::kSize - 1);  // record 2 cut short
+  Cut(Data("USERS.DAT"), 3 * GenerationA().user.size - 1);  // record 2 cut short
   HostUserLoad short_record = LoadHostUser(drives_, bbs_.config(), 2);
   EXPECT_EQ(short_record.status, HostUserStatus::kReadFailed);
-  EXPECT_EQ(short_record.user, HostUserRec());
+  EXPECT_EQ(short_record.user, HostUserRec(GenerationA()));
   EXPECT_EQ(LoadHostUser(drives_, bbs_.config(), 1).status, HostUserStatus::kLoaded);
 
   std::filesystem::remove(Data("USERS.DAT"));
@@ -71,32 +73,32 @@ TEST_F(HostLoad, ColorSchemeIsRecordNumberMinusOneOrZero) {
     const ColorSchemeRec& expected;
   } cases[] = {{0, zero}, {1, bbs_.schemes()[0]}, {2, bbs_.schemes()[1]}, {3, zero}};
   for (const Case& c : cases) {
-    HostUserRec user;
+    HostUserRec user{GenerationA()};
     user.Set(HostUserRec::ColorScheme, c.scheme);
     EXPECT_EQ(LoadColorScheme(drives_, bbs_.config(), user), c.expected)
         << "scheme " << int{c.scheme};
   }
   // A scheme record cut short is missing as a whole.
   Cut(Data("SCHEME.DAT"), 2 * ColorSchemeRec::kSize - 1);
-  HostUserRec user;
+  HostUserRec user{GenerationA()};
   user.Set(HostUserRec::ColorScheme, 2);
   EXPECT_EQ(LoadColorScheme(drives_, bbs_.config(), user), zero);
 }
 
 TEST_F(HostLoad, OptionalFilesMissingOrShortGiveZeroRecords) {
-  EXPECT_EQ(LoadHostStrings(drives_, bbs_.config()), bbs_.strings());
+  EXPECT_EQ(LoadHostTexts(drives_, bbs_.config()).pause, bbs_.texts().pause);
   EXPECT_EQ(LoadHostNode(drives_, bbs_.config(), 1), bbs_.node());
-  EXPECT_EQ(LoadHostNode(drives_, bbs_.config(), 2), HostNodeRec());
+  EXPECT_EQ(LoadHostNode(drives_, bbs_.config(), 2), HostNodeRec(GenerationA()));
 
   Cut(Data("STRING.DAT"), HostStringsRec::kSize - 1);
-  Cut(Data("NODE1.DAT"), HostNodeRec::kSize - 1);
-  EXPECT_EQ(LoadHostStrings(drives_, bbs_.config()), HostStringsRec());
+  Cut(Data("NODE1.DAT"), GenerationA().node.size - 1);
+  EXPECT_EQ(LoadHostTexts(drives_, bbs_.config()).pause, "");
   HostNodeRec node = LoadHostNode(drives_, bbs_.config(), 1);
   EXPECT_EQ(node.Get(HostNodeRec::MacroEText), "");
   EXPECT_EQ(node.Get(HostNodeRec::MacroCText), "");
 
   std::filesystem::remove(Data("STRING.DAT"));
-  EXPECT_EQ(LoadHostStrings(drives_, bbs_.config()), HostStringsRec());
+  EXPECT_EQ(LoadHostTexts(drives_, bbs_.config()).pause, "");
 }
 
 }  // namespace

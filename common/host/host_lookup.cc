@@ -14,7 +14,7 @@ namespace {
 
 // The records of USERS.DAT, record 0 included (it is no user).
 uint64_t UserRecordCount(const platform::DriveMap& drives, const HostConfigRec& config) {
-  RecordFile users(HostUserRec::kSize);
+  RecordFile users(config.profile().user.size);
   CheckDos(users.Open(drives, config.Get(HostConfigRec::DataPath) + "USERS.DAT",
                       platform::OpenMode::kRead));
   uint64_t count = 0;
@@ -52,7 +52,7 @@ int LookupUserByName(const platform::DriveMap& drives, const HostConfigRec& conf
 }
 
 int AkaForZone(const HostConfigRec& config, uint16_t zone) {
-  for (int i = 0; i < HostConfigRec::kNetAddresses; ++i) {
+  for (int i = 0; i < config.NetAddresses(); ++i) {
     if (config.Get(HostConfigRec::NetAddressZone(i)) == zone) return i;
   }
   return 0;

@@ -79,7 +79,7 @@ TEST(HostLookup, MissingIndexIsUnrecoverable) {
 }
 
 TEST(HostLookup, AkaForZoneTakesTheLowestEntryWithTheZone) {
-  HostConfigRec config;
+  HostConfigRec config{GenerationA()};
   config.Set(HostConfigRec::NetAddress(0, 0), 1);
   config.Set(HostConfigRec::NetAddress(3, 0), 2);
   config.Set(HostConfigRec::NetAddress(3, 1), 250);

@@ -1,18 +1,21 @@
-// NODE<n>.DAT: the host's record of one node, 948 bytes. Optional: a missing
-// file leaves both texts empty.
+// NODE<n>.DAT: the host's record of one node. Optional: a missing file leaves
+// both texts empty. The door only reads it.
 #pragma once
 
-#include "common/util/record.h"
+#include "common/host/host_record.h"
 
 namespace ks {
 
-struct HostNodeRec : Record {
-  static constexpr size_t kSize = 948;
-  HostNodeRec() : Record(kSize) {}
-  explicit HostNodeRec(std::string_view bytes) : Record(kSize, bytes) {}
+struct HostNodeRec : HostRecord<HostNodeLayout> {
+  template <class F>
+  using Field = LayoutField<F, HostNodeLayout>;
+  using L = HostNodeLayout;
+  explicit HostNodeRec(const HostProfile& profile) : HostRecord(profile, profile.node) {}
+  HostNodeRec(const HostProfile& profile, std::string_view bytes)
+      : HostRecord(profile, profile.node, bytes) {}
 
-  static constexpr StrField MacroEText{924, 10};  // the command macro %E
-  static constexpr StrField MacroCText{935, 12};  // the command macro %C
+  static constexpr Field<StrField> MacroEText{&L::MacroEText};  // the command macro %E
+  static constexpr Field<StrField> MacroCText{&L::MacroCText};  // the command macro %C
 };
 
 }  // namespace ks

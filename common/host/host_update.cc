@@ -19,12 +19,16 @@ uint8_t ChangedMail(int waiting, int change) {
   return static_cast<uint8_t>(std::clamp(waiting + change, 0, 255));
 }
 
-// Adds `count` to a 16-bit counter, wrapping as the host's word does.
-void AddWord(Record* record, WordField field, int count) {
-  record->Set(field, static_cast<uint16_t>(record->Get(field) + count));
+// Adds `count` to a counter of 16 or 32 bits, held at the largest value the
+// field takes rather than wrapping to a small one.
+template <class Rec, class F>
+void AddCount(Rec* record, F field, int64_t count) {
+  record->Set(field, record->Get(field) + count);
 }
 
-void AddLong(Record* record, LongField field, int64_t amount) {
+// Adds to a 32-bit amount, wrapping as the host's own arithmetic does.
+template <class Rec, class F>
+void AddLong(Rec* record, F field, int64_t amount) {
   record->Set(field, static_cast<int32_t>(
                          static_cast<uint32_t>(static_cast<int64_t>(record->Get(field)) + amount)));
 }
@@ -60,8 +64,8 @@ uint64_t LockLastRecord(RecordFile& history, platform::FileLock* lock) {
 
 int SaveHostUser(const platform::DriveMap& drives, const HostConfigRec& config,
                  uint16_t user_number, HostUserRec* user, int waiting_mail_change) {
-  RecordFile file(HostUserRec::kSize);
-  HostUserRec disk;
+  RecordFile file(config.profile().user.size);
+  HostUserRec disk(config.profile());
   platform::FileLock lock;
   int error = file.Open(drives, UsersDat(config));
   if (error == 0) error = file.LockRecord(user_number, &lock);
@@ -87,15 +91,16 @@ void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& term
                       HostUserRec* user) {
   const std::string data_path = config->Get(HostConfigRec::DataPath);
 
-  RecordFile users(HostUserRec::kSize);
+  const HostProfile& profile = config->profile();
+  RecordFile users(profile.user.size);
   CheckDos(users.Open(drives, UsersDat(*config)));
   platform::FileLock user_lock;
   CheckDos(users.LockRecord(user_number, &user_lock));
-  HostUserRec disk;
+  HostUserRec disk(profile);
   CheckDos(users.Read(user_number, &disk));
-  AddWord(&disk, HostUserRec::FeedbackCount, counts.feedback);
-  AddWord(&disk, HostUserRec::EmailCount, counts.emails);
-  AddWord(&disk, HostUserRec::PostCount, counts.posts);
+  AddCount(&disk, HostUserRec::FeedbackCount, counts.feedback);
+  AddCount(&disk, HostUserRec::EmailCount, counts.emails);
+  AddCount(&disk, HostUserRec::PostCount, counts.posts);
   Charge(&disk, terms.email_credit, counts.emails);
   Charge(&disk, terms.public_post_credit, counts.posts);
   CheckDos(users.Write(user_number, disk));
@@ -103,24 +108,26 @@ void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& term
   CheckDos(users.Close());
   *user = disk;
 
-  RecordFile history(HistoryRec::kSize);
+  RecordFile history(profile.history.size);
   CheckDos(history.Open(drives, data_path + "HISTORY.DAT"));
   platform::FileLock day_lock;
   const uint64_t days = LockLastRecord(history, &day_lock);
-  HistoryRec today;
+  HistoryRec today(profile);
   CheckDos(history.Read(days - 1, &today));
-  AddWord(&today, HistoryRec::Posts, counts.posts);
-  AddWord(&today, HistoryRec::Emails, counts.emails);
-  AddWord(&today, HistoryRec::Feedback, counts.feedback);
+  AddCount(&today, HistoryRec::Posts, counts.posts);
+  AddCount(&today, HistoryRec::Emails, counts.emails);
+  AddCount(&today, HistoryRec::Feedback, counts.feedback);
   CheckDos(history.Write(days - 1, today));
   day_lock.Release();
   CheckDos(history.Close());
 
-  RecordFile renegade(HostConfigRec::kSize);
+  // Written back at the size it was read: a host of a later release may
+  // have grown the file meanwhile, and those bytes stay as they are.
+  RecordFile renegade(config->size());
   CheckDos(renegade.Open(drives, terms.renegade_path + "RENEGADE.DAT"));
   platform::FileLock config_lock;
   CheckDos(renegade.LockRecord(0, &config_lock));
-  HostConfigRec fresh;
+  HostConfigRec fresh(profile);
   CheckDos(renegade.Read(0, &fresh));
   AddLong(&fresh, HostConfigRec::PostCounter, counts.posts);
   CheckDos(renegade.Write(0, fresh));
@@ -131,11 +138,11 @@ void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& term
 
 void BumpWaitingMail(const platform::DriveMap& drives, const HostConfigRec& config,
                      uint16_t user_number) {
-  RecordFile users(HostUserRec::kSize);
+  RecordFile users(config.profile().user.size);
   CheckDos(users.Open(drives, UsersDat(config)));
   platform::FileLock lock;
   CheckDos(users.LockRecord(user_number, &lock));
-  HostUserRec recipient;
+  HostUserRec recipient(config.profile());
   CheckDos(users.Read(user_number, &recipient));
   recipient.Set(HostUserRec::WaitingMail, ChangedMail(recipient.Get(HostUserRec::WaitingMail), 1));
   CheckDos(users.Write(user_number, recipient));

@@ -34,15 +34,15 @@ class HostUpdate : public ::testing::Test {
 
   template <typename Rec>
   Rec ReadRecord(const std::string& path, uint64_t n) {
-    Rec record;
-    RecordFile file(Rec::kSize);
+    Rec record(bbs_.profile());
+    RecordFile file(record.size());
     EXPECT_EQ(file.Open(drives_, path), 0);
     EXPECT_EQ(file.Read(n, &record), 0);
     return record;
   }
   template <typename Rec>
   void WriteRecord(const std::string& path, uint64_t n, const Rec& record) {
-    RecordFile file(Rec::kSize);
+    RecordFile file(record.size());
     ASSERT_EQ(file.Open(drives_, path), 0);
     ASSERT_EQ(file.Write(n, record), 0);
   }
@@ -54,8 +54,8 @@ class HostUpdate : public ::testing::Test {
   fixture::TempDir dir_;
   BbsFixture bbs_{dir_.path()};
   platform::DriveMap drives_ = bbs_.Drives();
-  HostConfigRec config_;
-  HostUserRec user_;
+  HostConfigRec config_{GenerationA()};
+  HostUserRec user_{GenerationA()};
 };
 
 TEST_F(HostUpdate, SaveKeepsWhatAnotherNodeChangedMeanwhile) {
@@ -104,7 +104,7 @@ TEST_F(HostUpdate, SaveFailureIsReturnedAndChangesOnlyMemory) {
   // A record beyond the end of the file is not created.
   bbs_.WriteAll();
   EXPECT_EQ(SaveHostUser(drives_, config_, 9, &user_), 100);
-  EXPECT_EQ(std::filesystem::file_size(Users()), 4u * HostUserRec::kSize);
+  EXPECT_EQ(std::filesystem::file_size(Users()), 4u * GenerationA().user.size);
 }
 
 TEST_F(HostUpdate, CountersCreditsHistoryAndPostCounter) {
@@ -154,7 +154,7 @@ TEST_F(HostUpdate, ZeroCreditSettingChargesNothing) {
 }
 
 TEST_F(HostUpdate, EmptyHistoryIsUnrecoverableNotAReadBeforeTheFile) {
-  std::filesystem::resize_file(History(), HistoryRec::kSize - 1);
+  std::filesystem::resize_file(History(), GenerationA().history.size - 1);
   try {
     BumpUserCounters(drives_, PostingTermsOf(bbs_.setup()), kCaller, {.posts = 1}, &config_,
                      &user_);
@@ -162,7 +162,7 @@ TEST_F(HostUpdate, EmptyHistoryIsUnrecoverableNotAReadBeforeTheFile) {
   } catch (const DosFailure& failure) {
     EXPECT_EQ(failure.number(), 100);
   }
-  EXPECT_EQ(std::filesystem::file_size(History()), HistoryRec::kSize - 1);
+  EXPECT_EQ(std::filesystem::file_size(History()), GenerationA().history.size - 1);
 }
 
 TEST_F(HostUpdate, WaitingMailBumpStopsAt255) {
@@ -185,7 +185,7 @@ TEST_F(HostUpdate, WaitingMailBumpOfAMissingUserIsUnrecoverable) {
   } catch (const DosFailure& failure) {
     EXPECT_EQ(failure.number(), 100);
   }
-  EXPECT_EQ(std::filesystem::file_size(Users()), 4u * HostUserRec::kSize);
+  EXPECT_EQ(std::filesystem::file_size(Users()), 4u * GenerationA().user.size);
 }
 
 }  // namespace

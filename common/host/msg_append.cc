@@ -99,7 +99,7 @@ PostedMessage AppendToFiles(const MsgHost& host, const MsgBaseFiles& files,
 
 }  // namespace
 
-PostedMessage AppendMessage(const MsgHost& host, RecordFile& bases, uint64_t r, MsgBaseRec* base,
+PostedMessage AppendMessage(const MsgHost& host, MsgBaseFile& bases, uint64_t r, MsgBaseRec* base,
                             const NewMessage& message) {
   std::vector<std::string> trailer;
   if (base->IsNetworked() && base->HasFlag(MsgBaseRec::kAddOrigin)) {

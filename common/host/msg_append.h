@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "common/host/host_config_rec.h"
+#include "common/host/msg_base_list.h"
 #include "common/host/msg_base_rec.h"
 #include "common/host/msg_header_rec.h"
 #include "common/platform/dos_path.h"
@@ -80,7 +81,7 @@ struct PostedMessage {
 // line of its OriginText and AddressIndex; after a post into a networked
 // base HasNewPosts is set in its record (MarkHasNewPosts), and `*base`
 // becomes the record written. A local base's record is not touched.
-PostedMessage AppendMessage(const MsgHost& host, RecordFile& bases, uint64_t r, MsgBaseRec* base,
+PostedMessage AppendMessage(const MsgHost& host, MsgBaseFile& bases, uint64_t r, MsgBaseRec* base,
                             const NewMessage& message);
 
 // Posts into the e-mail base (EMAIL.DAT, EMAIL.HDR). Private mail gets no

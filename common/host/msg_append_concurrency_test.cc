@@ -30,10 +30,10 @@ void PostAll(fixture::BbsFixture& bbs, char node) {
   HostConfigRec config = bbs.config();
   SetupRec setup = bbs.setup();
   MsgHost host{drives, config, setup.Get(SetupRec::TearLine)};
-  RecordFile bases(MsgBaseRec::kSize);
+  MsgBaseFile bases;
   if (OpenMessageBases(drives, config, &bases) != 0) _exit(2);
   for (int i = 0; i < kPostsPerNode; ++i) {
-    MsgBaseRec base;
+    MsgBaseRec base{GenerationA()};
     ReadMessageBase(bases, 0, &base);
     const std::string tag = std::string(1, node) + std::to_string(i);
     NewMessage message;
@@ -85,9 +85,9 @@ TEST(AppendMessageConcurrency, TwoNodesPostingAtOnceKeepEveryMessageWhole) {
     EXPECT_GE(extents[k].first, extents[k - 1].second) << k;
   }
 
-  RecordFile bases(MsgBaseRec::kSize);
+  MsgBaseFile bases;
   ASSERT_EQ(OpenMessageBases(bbs.Drives(), bbs.config(), &bases), 0);
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   ReadMessageBase(bases, 0, &base);
   EXPECT_TRUE(base.HasFlag(MsgBaseRec::kHasNewPosts));
 }

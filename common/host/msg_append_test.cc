@@ -41,7 +41,7 @@ class AppendMessageTest : public ::testing::Test {
     return r;
   }
   MsgBaseRec DiskBase(uint64_t r) {
-    MsgBaseRec base;
+    MsgBaseRec base{GenerationA()};
     ReadMessageBase(bases_, r, &base);
     return base;
   }
@@ -61,7 +61,7 @@ class AppendMessageTest : public ::testing::Test {
   fixture::TempDir dir_;
   BbsFixture bbs_;
   platform::DriveMap drives_;
-  RecordFile bases_{1};
+  MsgBaseFile bases_;
 };
 
 class AppendMessageDosPaths : public AppendMessageTest {
@@ -143,7 +143,7 @@ TEST_F(AppendMessageTest, ANetworkedPostEndsWithSignatureTearAndOrigin) {
 
 TEST_F(AppendMessageTest, TearAndOriginOnlyForNetworkedBasesWithAddOrigin) {
   MsgBaseRec local = fixture::LocalBase("LOCAL", 1, "Local");
-  local.Set(MsgBaseRec::BaseFlags, MsgBaseRec::kAddOrigin);  // not networked: no origin
+  local.SetFlag(MsgBaseRec::kAddOrigin, true);  // not networked: no origin
   MsgBaseRec bare = fixture::NetworkedBase("BARE", 2, "No origin");
   bare.Set(MsgBaseRec::BaseFlags, 0);
   for (MsgBaseRec base : {local, bare}) {
@@ -160,9 +160,14 @@ TEST_F(AppendMessageTest, HasNewPostsIsSetForNetworkedBasesOnly) {
     uint16_t flags;
     bool marked;
   };
+  const uint16_t* bit = GenerationA().base.flag_bits;
+  auto bit_of = [&](MsgBaseFlag flag) { return bit[static_cast<int>(flag)]; };
   const Case cases[] = {
-      {0, 0, false}, {0, MsgBaseRec::kPrivateAllowed, false}, {1, MsgBaseRec::kAddOrigin, true},
-      {2, 0, true},  {1, MsgBaseRec::kHasNewPosts, true},  // already set: set again
+      {0, 0, false},
+      {0, bit_of(MsgBaseRec::kPrivateAllowed), false},
+      {1, bit_of(MsgBaseRec::kAddOrigin), true},
+      {2, 0, true},
+      {1, bit_of(MsgBaseRec::kHasNewPosts), true},  // already set: set again
   };
   uint16_t number = 1;
   for (const Case& c : cases) {
@@ -175,8 +180,7 @@ TEST_F(AppendMessageTest, HasNewPostsIsSetForNetworkedBasesOnly) {
     AppendMessage(Host(), bases_, r, &base, Reply({"text"}));
     MsgBaseRec expected = before;
     if (c.marked) {
-      expected.Set(MsgBaseRec::BaseFlags,
-                   static_cast<uint16_t>(c.flags | MsgBaseRec::kHasNewPosts));
+      expected.SetFlag(MsgBaseRec::kHasNewPosts, true);
     }
     EXPECT_EQ(DiskBase(r), expected) << "kind " << c.kind << " flags " << c.flags;
     EXPECT_EQ(base, expected);

@@ -7,29 +7,29 @@
 namespace ks {
 
 int OpenMessageBases(const platform::DriveMap& drives, const HostConfigRec& config,
-                     RecordFile* bases) {
-  *bases = RecordFile(MsgBaseRec::kSize);
+                     MsgBaseFile* bases) {
+  *bases = MsgBaseFile(config.profile());
   return bases->Open(drives, config.Get(HostConfigRec::DataPath) + "MBASES.DAT",
                      platform::OpenMode::kReadWrite);
 }
 
-uint64_t CountMessageBases(const RecordFile& bases) {
+uint64_t CountMessageBases(const MsgBaseFile& bases) {
   uint64_t count = 0;
   CheckDos(bases.Count(&count));
   return count;
 }
 
-void ReadMessageBase(RecordFile& bases, uint64_t r, MsgBaseRec* base) {
+void ReadMessageBase(MsgBaseFile& bases, uint64_t r, MsgBaseRec* base) {
   CheckDos(bases.Read(r, base));
 }
 
-void WriteMessageBase(RecordFile& bases, uint64_t r, const MsgBaseRec& base) {
+void WriteMessageBase(MsgBaseFile& bases, uint64_t r, const MsgBaseRec& base) {
   CheckDos(bases.Write(r, base));
 }
 
-std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, MsgBaseRec* base) {
+std::optional<uint64_t> FindBaseByNumber(MsgBaseFile& bases, uint16_t number, MsgBaseRec* base) {
   const uint64_t count = CountMessageBases(bases);
-  MsgBaseRec candidate;
+  MsgBaseRec candidate = bases.NewRecord();
   for (uint64_t r = 0; r < count; ++r) {
     ReadMessageBase(bases, r, &candidate);
     if (candidate.Get(MsgBaseRec::BaseNumber) == number) {
@@ -40,15 +40,14 @@ std::optional<uint64_t> FindBaseByNumber(RecordFile& bases, uint16_t number, Msg
   return std::nullopt;
 }
 
-void MarkHasNewPosts(RecordFile& bases, uint64_t r, MsgBaseRec* base) {
-  MsgBaseRec fresh;
+void MarkHasNewPosts(MsgBaseFile& bases, uint64_t r, MsgBaseRec* base) {
+  MsgBaseRec fresh = bases.NewRecord();
   ReadMessageBase(bases, r, &fresh);
   if (!fresh.HasFlag(MsgBaseRec::kHasNewPosts)) {
     platform::FileLock lock;
     CheckDos(bases.LockRecord(r, &lock));
     ReadMessageBase(bases, r, &fresh);
-    fresh.Set(MsgBaseRec::BaseFlags,
-              static_cast<uint16_t>(fresh.Get(MsgBaseRec::BaseFlags) | MsgBaseRec::kHasNewPosts));
+    fresh.SetFlag(MsgBaseRec::kHasNewPosts, true);
     WriteMessageBase(bases, r, fresh);
   }
   *base = fresh;

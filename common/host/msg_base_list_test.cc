@@ -33,7 +33,7 @@ class MessageBaseList : public ::testing::Test {
   fixture::BbsFixture bbs_{dir_.path(), fixture::PathStyle::kDos};
   platform::DriveMap drives_ = bbs_.Drives();
   std::string data_ = bbs_.NativeDir("data");
-  RecordFile bases_{1};
+  MsgBaseFile bases_;
 };
 
 TEST_F(MessageBaseList, APartialRecordAtTheEndIsNoBase) {
@@ -43,7 +43,7 @@ TEST_F(MessageBaseList, APartialRecordAtTheEndIsNoBase) {
   ASSERT_EQ(file.Append(std::string(100, 'Z').data(), 100, &landed), 0);
 
   EXPECT_EQ(CountMessageBases(bases_), 3u);
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   ReadMessageBase(bases_, 2, &base);
   EXPECT_EQ(base.Get(MsgBaseRec::FileStem), "SECOND");
   try {
@@ -56,7 +56,7 @@ TEST_F(MessageBaseList, APartialRecordAtTheEndIsNoBase) {
 }
 
 TEST_F(MessageBaseList, FindsTheFirstBaseOfANumberInFileOrder) {
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   EXPECT_EQ(FindBaseByNumber(bases_, 20, &base), 1u);
   EXPECT_EQ(base.Get(MsgBaseRec::FileStem), "FIDO");
   EXPECT_EQ(FindBaseByNumber(bases_, 30, &base), std::nullopt);
@@ -64,7 +64,7 @@ TEST_F(MessageBaseList, FindsTheFirstBaseOfANumberInFileOrder) {
 }
 
 TEST_F(MessageBaseList, HasNewPostsKeepsWhatChangedOnDiskMeanwhile) {
-  MsgBaseRec current;
+  MsgBaseRec current{GenerationA()};
   ReadMessageBase(bases_, 1, &current);
   // The sysop edits the base after the door read it.
   MsgBaseRec edited = current;
@@ -75,11 +75,10 @@ TEST_F(MessageBaseList, HasNewPostsKeepsWhatChangedOnDiskMeanwhile) {
 
   MarkHasNewPosts(bases_, 1, &current);
   MsgBaseRec expected = edited;
-  expected.Set(MsgBaseRec::BaseFlags,
-               static_cast<uint16_t>(edited.Get(MsgBaseRec::BaseFlags) | MsgBaseRec::kHasNewPosts));
+  expected.SetFlag(MsgBaseRec::kHasNewPosts, true);
   EXPECT_EQ(current, expected);
   std::string after = before;
-  after.replace(MsgBaseRec::kSize + 199, 2, expected.view().substr(199, 2));
+  after.replace(GenerationA().base.size + 199, 2, expected.view().substr(199, 2));
   EXPECT_EQ(Disk(), after);  // only this record's flags changed
 
   MarkHasNewPosts(bases_, 1, &current);  // set again when set before
@@ -89,7 +88,7 @@ TEST_F(MessageBaseList, HasNewPostsKeepsWhatChangedOnDiskMeanwhile) {
 TEST_F(MessageBaseList, AnEmptyListHasNoBases) {
   ASSERT_EQ(platform::WriteWholeFile(drives_, data_ + "MBASES.DAT", ""), 0);
   EXPECT_EQ(CountMessageBases(bases_), 0u);
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   EXPECT_EQ(FindBaseByNumber(bases_, 10, &base), std::nullopt);
 }
 

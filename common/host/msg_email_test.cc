@@ -39,8 +39,8 @@ class MarkEmailDeletedTest : public ::testing::Test {
     return bits;
   }
   HostUserRec DiskUser() {
-    RecordFile users(HostUserRec::kSize);
-    HostUserRec user;
+    RecordFile users(GenerationA().user.size);
+    HostUserRec user{GenerationA()};
     EXPECT_EQ(users.OpenNative(bbs_.NativeDir("data") + "USERS.DAT"), 0);
     EXPECT_EQ(users.Read(BbsFixture::kCaller, &user), 0);
     return user;
@@ -52,7 +52,7 @@ class MarkEmailDeletedTest : public ::testing::Test {
   fixture::TempDir dir_;
   BbsFixture bbs_{dir_.path()};
   platform::DriveMap drives_ = bbs_.Drives();
-  HostUserRec user_;
+  HostUserRec user_{GenerationA()};
 };
 
 TEST_F(MarkEmailDeletedTest, MarksTheListedMailAndCountsItOff) {

@@ -11,7 +11,7 @@ namespace {
 uint8_t Byte(const Record& record, size_t offset) { return record.data()[offset]; }
 
 TEST(MsgBaseRec, FieldsLieAtTheHostsOffsets) {
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   base.Set(MsgBaseRec::FileStem, "GENERAL");
   base.Set(MsgBaseRec::BaseFlags, 0x0C02);
   base.Set(MsgBaseRec::BaseKind, -2);

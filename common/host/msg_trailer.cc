@@ -26,7 +26,7 @@ std::string TearLine(std::string_view tear) { return "--- " + std::string(tear);
 
 std::string OriginLine(std::string_view origin_text, const HostConfigRec& config,
                        int address_index) {
-  if (address_index < 0 || address_index >= HostConfigRec::kNetAddresses) address_index = 0;
+  if (address_index < 0 || address_index >= config.NetAddresses()) address_index = 0;
   auto part = [&](int i) {
     return std::to_string(config.Get(HostConfigRec::NetAddress(address_index, i)));
   };

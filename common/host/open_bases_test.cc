@@ -30,7 +30,7 @@ class OpenBasesTest : public ::testing::Test {
     message.lines = {line};
     const MsgHost host{drives_, bbs_.config(), bbs_.setup().Get(SetupRec::TearLine), &open_};
     MsgBaseRec base = fixture::LocalBase(stem, 1, stem);
-    RecordFile no_list(MsgBaseRec::kSize);  // a local base's record is not touched
+    MsgBaseFile no_list;  // a local base's record is not touched
     return AppendMessage(host, no_list, 0, &base, message);
   }
   static size_t OpenDescriptors() {

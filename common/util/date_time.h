@@ -31,6 +31,18 @@ SecondsAndWeekday NowSecondsAndWeekday(platform::Clock& clock);
 using platform::DateTimeFields;
 // The exact inverse of SecondsOf. A negative count is taken as 0.
 DateTimeFields SplitSeconds(int32_t seconds);
+// The calendar date of day `days` since 1 January 1970 (0); negative days lie
+// before it, as birth dates do.
+struct CivilDay {
+  int year = 1970;
+  int month = 1;
+  int day = 1;
+};
+CivilDay DateOfDay(int64_t days);
+// The inverse of DateOfDay: the day number of a date, before 1970 negative.
+int64_t DayOfDate(int year, int month, int day);
+// The date of a count of seconds since 1970, negative ones included.
+CivilDay DateOfSeconds(int64_t seconds);
 // "DD Mon YYYY  HH:MM:SS": 0 gives "01 Jan 1970  00:00:00".
 std::string DateTimeText(int32_t seconds);
 

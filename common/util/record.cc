@@ -75,6 +75,31 @@ std::string Record::Get(BytesField f) const {
   return {reinterpret_cast<const char*>(&bytes_[f.offset]), f.length};
 }
 
+int64_t NumberMin(NumberField f) {
+  if (!f.is_signed) return 0;
+  return -(int64_t{1} << (8 * f.width - 1));
+}
+
+int64_t NumberMax(NumberField f) {
+  if (!f.is_signed) return (int64_t{1} << (8 * f.width)) - 1;
+  return (int64_t{1} << (8 * f.width - 1)) - 1;
+}
+
+int64_t Record::Get(NumberField f) const {
+  if (!Fits(f.offset, f.width)) return 0;
+  const uint8_t* p = &bytes_[f.offset];
+  switch (f.width) {
+    case 1:
+      return f.is_signed ? int64_t{static_cast<int8_t>(p[0])} : int64_t{p[0]};
+    case 2:
+      return f.is_signed ? int64_t{static_cast<int16_t>(DecodeWord(p))} : int64_t{DecodeWord(p)};
+    case 4:
+      return f.is_signed ? int64_t{static_cast<int32_t>(DecodeLong(p))} : int64_t{DecodeLong(p)};
+    default:
+      return 0;
+  }
+}
+
 void Record::Set(ByteField f, uint8_t value) {
   if (Fits(f.offset, 1)) bytes_[f.offset] = value;
 }
@@ -105,6 +130,25 @@ void Record::Set(TextField f, std::string_view text) {
   size_t length = std::min({text.size(), size() - f.offset - 1, size_t{255}});
   bytes_[f.offset] = static_cast<uint8_t>(length);
   std::memcpy(&bytes_[f.offset + 1], text.data(), length);
+}
+
+void Record::Set(NumberField f, int64_t value) {
+  if (!Fits(f.offset, f.width)) return;
+  const uint64_t bits = static_cast<uint64_t>(std::clamp(value, NumberMin(f), NumberMax(f)));
+  uint8_t* p = &bytes_[f.offset];
+  switch (f.width) {
+    case 1:
+      p[0] = static_cast<uint8_t>(bits);
+      break;
+    case 2:
+      EncodeWord(p, static_cast<uint16_t>(bits));
+      break;
+    case 4:
+      EncodeLong(p, static_cast<uint32_t>(bits));
+      break;
+    default:
+      break;
+  }
 }
 
 void Record::Set(BytesField f, std::string_view bytes) {

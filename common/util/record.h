@@ -47,6 +47,19 @@ struct BytesField {  // raw bytes: character arrays, embedded records
   size_t offset;
   size_t length;
 };
+// A whole number of 1, 2 or 4 bytes, signed or not: for a field that one
+// generation of a format keeps in 16 bits and another in 32. Written values
+// are clamped to the field's range, so a count never wraps and never loses
+// its high bits.
+struct NumberField {
+  size_t offset;
+  uint8_t width;  // 1, 2 or 4
+  bool is_signed;
+};
+
+// The offset of a field that a layout does not have: it lies outside every
+// record, so it reads as zero or empty and is never written.
+inline constexpr size_t kAbsent = static_cast<size_t>(-1);
 
 // Little-endian encoding of the integer types, byte by byte.
 uint16_t DecodeWord(const uint8_t* p);
@@ -76,6 +89,7 @@ class Record {
   std::string Get(StrField f) const;
   std::string Get(TextField f) const;
   std::string Get(BytesField f) const;
+  int64_t Get(NumberField f) const;
 
   void Set(ByteField f, uint8_t value);
   void Set(IntField f, int16_t value);
@@ -88,6 +102,7 @@ class Record {
   // Copies `bytes` into the field, cut to its length; the rest of the field
   // is left as it was.
   void Set(BytesField f, std::string_view bytes);
+  void Set(NumberField f, int64_t value);
 
   bool operator==(const Record& other) const = default;
 
@@ -96,12 +111,29 @@ class Record {
   std::vector<uint8_t> bytes_;
 };
 
-// Field `index` of an array of equal fields that starts at `first`.
-constexpr StrField StrAt(StrField first, size_t stride, size_t index) {
-  return {first.offset + stride * index, first.capacity};
+// The smallest and largest value a number field holds.
+int64_t NumberMin(NumberField f);
+int64_t NumberMax(NumberField f);
+
+// Field `index` of an array of equal fields that starts at `first`. An absent
+// field stays absent.
+constexpr size_t OffsetAt(size_t first, size_t stride, size_t index) {
+  return first == kAbsent ? kAbsent : first + stride * index;
 }
-constexpr IntField IntAt(IntField first, size_t index) { return {first.offset + 2 * index}; }
-constexpr WordField WordAt(WordField first, size_t index) { return {first.offset + 2 * index}; }
-constexpr ByteField ByteAt(ByteField first, size_t index) { return {first.offset + index}; }
+constexpr StrField StrAt(StrField first, size_t stride, size_t index) {
+  return {OffsetAt(first.offset, stride, index), first.capacity};
+}
+constexpr IntField IntAt(IntField first, size_t index) {
+  return {OffsetAt(first.offset, 2, index)};
+}
+constexpr WordField WordAt(WordField first, size_t index) {
+  return {OffsetAt(first.offset, 2, index)};
+}
+constexpr ByteField ByteAt(ByteField first, size_t index) {
+  return {OffsetAt(first.offset, 1, index)};
+}
+constexpr NumberField NumberAt(NumberField first, size_t index) {
+  return {OffsetAt(first.offset, first.width, index), first.width, first.is_signed};
+}
 
 }  // namespace ks

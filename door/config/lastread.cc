@@ -77,7 +77,7 @@ void UpdateAfterDownload(Session& session, const ScanTable& table, const Written
   progress.Show();
   const auto entries = written.Filled();
   const int32_t n = static_cast<int32_t>(entries.size());
-  MsgBaseRec base;
+  MsgBaseRec base = session.message_bases.NewRecord();
   for (int32_t k = 1; k <= n; ++k) {
     const WrittenAreaEntry& entry = entries[k - 1];
     const uint32_t area = AreaOfBaseRecord(entry.BaseIndex);
@@ -124,7 +124,7 @@ void ResetByDays(Session& session) {
   LastreadProgress progress(terminal);
   progress.Show();
   const uint64_t count = CountMessageBases(session.message_bases);
-  MsgBaseRec base;
+  MsgBaseRec base = session.message_bases.NewRecord();
   for (uint64_t r = 0; r < count; ++r) {
     progress.Step(static_cast<int32_t>(r + 1), static_cast<int32_t>(count));
     ReadMessageBase(session.message_bases, r, &base);

@@ -53,7 +53,7 @@ QwkControlInfo QwkControlOf(Session& session) {
   info.real_name = session.host_user.Get(HostUserRec::RealName);
   const std::vector<uint32_t>& numbers = session.areas.BaseListNumber();
   const uint64_t count = CountMessageBases(session.message_bases);
-  MsgBaseRec base;
+  MsgBaseRec base = session.message_bases.NewRecord();
   for (uint64_t r = 0; r < count && r < numbers.size(); ++r) {
     if (numbers[r] == 0) continue;
     ReadMessageBase(session.message_bases, r, &base);

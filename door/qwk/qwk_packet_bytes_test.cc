@@ -346,7 +346,7 @@ TEST_P(QwkPacketBytesTest, GeneratedPacketKeepsItsExactBytes) {
 
   rig.Start({7, 1234, 300});
   Session& session = rig.session();
-  session.host_strings = rig.bbs().strings();
+  session.host_texts = rig.bbs().texts();
   session.state.AutoDownload = true;
   session.users.user().Set(DoorUserRec::ScanPrivateMail, 1);
   session.log.OpenLog(LogVisit{1, true, "Linux", "John Q Public", "JOHNNY PUBLIC"});

@@ -8,7 +8,7 @@ namespace ks {
 namespace {
 
 HostUserRec Caller() {
-  HostUserRec caller;
+  HostUserRec caller{GenerationA()};
   caller.Set(HostUserRec::Name, "JOHNNY PUBLIC");
   caller.Set(HostUserRec::RealName, "John Q Public");
   return caller;
@@ -39,9 +39,9 @@ TEST(QwkReplySenderTest, BaseSenderIsTheCallerUnlessTheBaseAllowsAnyName) {
       {9, false, "FAKE SYSOP", "Johnny Public", 4},
   };
   for (const Case& c : cases) {
-    MsgBaseRec base;
+    MsgBaseRec base{GenerationA()};
     base.Set(MsgBaseRec::AnonymousKind, c.kind);
-    if (c.real_names_only) base.Set(MsgBaseRec::BaseFlags, MsgBaseRec::kRealNamesOnly);
+    if (c.real_names_only) base.SetFlag(MsgBaseRec::kRealNamesOnly, true);
     const MsgPartyRec sender = QwkBaseSender(Caller(), base, c.from);
     SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << " from " << c.from);
     EXPECT_EQ(sender.Get(MsgPartyRec::ShownName), c.shown);

@@ -196,7 +196,7 @@ void QwkToss::Handle(const QwkReply& reply) {
     }
     conference = *reply.number_field;
   }
-  MsgBaseRec base;
+  MsgBaseRec base = session_.message_bases.NewRecord();
   std::optional<uint64_t> r;
   if (conference != 0) r = FindBaseByNumber(session_.message_bases, conference, &base);
 

@@ -199,7 +199,7 @@ TEST_F(QwkTossTest, TypedNameLeavesNothingOfTheCallersNameBehindIt) {
 TEST_F(QwkTossTest, EmailSenderDoesNotFollowTheBaseReadBefore) {
   // The base read last lets any name be shown, and shows real names.
   bases_[0].Set(MsgBaseRec::AnonymousKind, 4);
-  bases_[0].Set(MsgBaseRec::BaseFlags, MsgBaseRec::kRealNamesOnly);
+  bases_[0].SetFlag(MsgBaseRec::kRealNamesOnly, true);
   TestReply post;
   post.from = "THE PHANTOM";
   TestReply email = post;
@@ -271,7 +271,7 @@ TEST_F(QwkTossTest, RepliesTheCallerMayNotPostAreRefusedAsUnknownBases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TossRig rig;
-    rig.bases_.resize(1);
+    rig.bases_.resize(1, MsgBaseRec(GenerationA()));
     c.restrict(rig.bbs_, rig.bases_);
     TestReply post, email;
     email.conference = 0;

@@ -224,7 +224,7 @@ void QwkWriter::PlanPrivateMail(PlannedBase& planned) {
 void QwkWriter::PlanBase(PlannedBase& planned) {
   planned.area = AreaOfBaseRecord(planned.record);
   planned.fully_given = true;
-  MsgBaseRec base;
+  MsgBaseRec base = session_.message_bases.NewRecord();
   ReadMessageBase(session_.message_bases, planned.record, &base);
   // CanRead refreshes TimeLeftToday for the access test.
   if (!session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) || !session_.CanRead(base))

@@ -17,7 +17,7 @@ bool AreaForced(Session& session, uint32_t area) {
   uint64_t bases = 0;
   CheckDos(session.message_bases.Count(&bases));
   if (BaseRecordOfArea(area) >= bases) return false;
-  MsgBaseRec base;
+  MsgBaseRec base = session.message_bases.NewRecord();
   CheckDos(session.message_bases.Read(BaseRecordOfArea(area), &base));
   return base.HasFlag(MsgBaseRec::kForcedScan);
 }

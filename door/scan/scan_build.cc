@@ -36,9 +36,10 @@ using StretchWork = OrderedWork<ScanStretchJob, ScanStretch, ScanStretchScratch>
 // A base record, planned ahead of its row: what its scan needs, with the
 // stretches given to the workers so far.
 struct PlannedScan {
+  explicit PlannedScan(const MsgBaseFile& bases) : base(bases.NewRecord()) {}
   uint32_t record = 0;  // in MBASES.DAT
   uint32_t area = 0;
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   bool scanned = false;      // the caller may read it and has selected it
   bool scan_error = false;   // its .SCN record could not be read
   bool open_failed = false;  // nor its header file opened
@@ -156,7 +157,7 @@ void Scanner::ScanPrivateArea(uint32_t area) {
 bool Scanner::PlanNext() {
   while (next_record_ < base_count_) {
     const uint32_t r = static_cast<uint32_t>(next_record_++);
-    PlannedScan& planned = planned_.emplace_back();
+    PlannedScan& planned = planned_.emplace_back(session_.message_bases);
     planned.record = r;
     planned.area = AreaOfBaseRecord(r);
     planned.fully_given = true;

@@ -17,7 +17,7 @@ std::string RowOf(Session& session, const ScanTable& table, uint32_t area) {
   const ScanAreaEntry& entry = table.Entry(area);
   if (IsPrivateArea(area))
     return RowText(area, PrivateAreaTitle(area), entry, AreaForced(session, area));
-  MsgBaseRec base;
+  MsgBaseRec base = session.message_bases.NewRecord();
   CheckDos(session.message_bases.Read(BaseRecordOfArea(area), &base));
   return RowText(area, StripBaseTitle(base), entry, BaseForced(session, base));
 }
@@ -59,7 +59,7 @@ void RelistScanTable(Session& session, ScanTable& table) {
     }
     terminal.WritePiped(RowOf(session, table, area));
     if (page_length >= 8 && rows == page_length - 1) {
-      terminal.WriteMci(session.host_strings.Get(HostStringsRec::PauseText));
+      terminal.WriteMci(session.host_texts.pause);
       terminal.GetKey();
       terminal.WriteText("\r" + std::string(79, ' ') + "\r");
       rows = 0;

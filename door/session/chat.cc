@@ -55,7 +55,7 @@ void Chat(Session& session) {
   int sysop_slot = session.host_config.Get(HostConfigRec::SysopChatColor);
   int caller_slot = session.host_config.Get(HostConfigRec::UserChatColor);
   terminal.WriteLines("", 2);
-  terminal.WriteMci(session.host_strings.Get(HostStringsRec::ChatStartText));
+  terminal.WriteMci(session.host_texts.chat_start);
   terminal.WritePiped("\r\n\r\n");
   std::string line;
   bool chatting = true;
@@ -90,7 +90,7 @@ void Chat(Session& session) {
     if (wrap && chatting) WrapLine(terminal, line);
   }
   terminal.WriteLines("", 1);
-  terminal.WriteMci(session.host_strings.Get(HostStringsRec::ChatEndText));
+  terminal.WriteMci(session.host_texts.chat_end);
   terminal.WritePiped("\r\n\r\n");
 }
 

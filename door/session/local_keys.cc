@@ -46,11 +46,14 @@ void AdjustTime(Session& session, int minutes) {
 
 void DosShell(Session& session) {
   Terminal& terminal = *session.terminal;
-  terminal.WriteMci(session.host_strings.Get(HostStringsRec::ShellText) + "\r\n");
+  terminal.WriteMci(session.host_texts.shell + "\r\n");
   LocalScreen::Saved saved = session.screen.Save();
   if (session.sysop_shell) session.sysop_shell(session);
   session.screen.Restore(saved);
-  terminal.WriteMci(session.host_strings.Get(HostStringsRec::ShellReturnText) + "\r\n");
+  // Only generation A has a text for the return; the others show nothing.
+  if (!session.host_texts.shell_return.empty()) {
+    terminal.WriteMci(session.host_texts.shell_return + "\r\n");
+  }
 }
 
 }  // namespace ks

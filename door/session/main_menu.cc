@@ -182,8 +182,7 @@ void CheckDoorPassword(Session& session) {
   for (;;) {
     terminal.WritePiped("|09Password: |10");
     terminal.FlushInput();
-    terminal.state().EchoChar =
-        static_cast<char>(session.host_strings.Get(HostStringsRec::EchoChar));
+    terminal.state().EchoChar = session.host_texts.echo_char;
     std::string answer = terminal.InputLine(20, true, InputEcho::kMasked);
     terminal.state().EchoChar = 0;
     ++tries;

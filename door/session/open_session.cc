@@ -45,7 +45,7 @@ void OpenSession(Session& session) {
   session.terminal =
       std::make_unique<Terminal>(session.screen, session.clock, session.keyboard.get());
   Terminal& terminal = *session.terminal;
-  terminal.SetRecords({&session.host_user, &session.host_config, &session.host_strings,
+  terminal.SetRecords({&session.host_user, &session.host_config, &session.host_texts,
                        &session.color_scheme, &session.setup, &session.drives});
   terminal.ApplyDoorSys(door_sys);
 
@@ -90,6 +90,9 @@ void OpenSession(Session& session) {
   session.log.OpenLog({terminal.state().NodeNumber, state.ShareLoaded,
                        platform::OperatingSystemName(), user.Get(HostUserRec::RealName),
                        user.Get(HostUserRec::Name), state.AutoUpload, state.AutoDownload});
+  std::string host = " BBS files of generation " + std::string(session.host_config.profile().name);
+  if (!session.host_version.empty()) host += ", version " + session.host_version;
+  session.Log('~', host);
 }
 
 }  // namespace ks

@@ -15,8 +15,9 @@
 #include "common/host/color_scheme_rec.h"
 #include "common/host/host_config_rec.h"
 #include "common/host/host_node_rec.h"
-#include "common/host/host_strings_rec.h"
+#include "common/host/host_texts.h"
 #include "common/host/host_user_rec.h"
+#include "common/host/msg_base_list.h"
 #include "common/host/msg_base_rec.h"
 #include "common/platform/clock.h"
 #include "common/platform/console.h"
@@ -42,13 +43,16 @@ struct Session {
   std::vector<std::string> args;  // the command line without the program name
   StartupState state;
   SetupRec setup;
-  HostConfigRec host_config;
-  HostUserRec host_user;
+  // The host's records, bound to generation A until start-up has read
+  // RENEGADE.DAT and chosen the host's generation.
+  HostConfigRec host_config{GenerationA()};
+  HostUserRec host_user{GenerationA()};
   ColorSchemeRec color_scheme;
-  HostStringsRec host_strings;
-  RecordFile message_bases{MsgBaseRec::kSize};  // MBASES.DAT, open for the whole session
+  HostTexts host_texts;
+  MsgBaseFile message_bases;  // MBASES.DAT, open for the whole session
   DoorSys door_sys;
-  HostNodeRec host_node;
+  HostNodeRec host_node{GenerationA()};
+  std::string host_version;  // the host's version text, where it keeps one
 
   // The terminal layer, made once the console is settled (after DOOR.SYS).
   std::unique_ptr<LocalKeyboard> keyboard;

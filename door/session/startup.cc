@@ -1,9 +1,12 @@
 #include "door/session/startup.h"
 
 #include "common/doorfiles/setup_file.h"
+#include "common/host/host_generation.h"
 #include "common/host/host_load.h"
+#include "common/host/host_texts.h"
 #include "common/host/msg_base_list.h"
 #include "common/platform/directory.h"
+#include "common/platform/system_info.h"
 #include "common/util/failure.h"
 #include "common/util/file_name.h"
 #include "common/util/local_writer.h"
@@ -39,6 +42,21 @@ void ReadCallerRecord(Session& session) {
     case HostUserStatus::kCloseFailed:
       FatalError(session, "Couldn't close USERS.DAT", 0);
   }
+}
+
+// Ends the door before it writes any host file: the host's files are not of
+// a generation the door knows, or they disagree. The log gets the problem
+// under the node of DOOR.SYS when that can be read (node 0 otherwise).
+[[noreturn]] void RefuseHost(Session& session, const std::string& problem) {
+  if (!session.log.LogOpen()) {
+    DoorSys door_sys;
+    if (session.args.size() >= 2) ReadDoorSys(session.drives, session.args[1], &door_sys);
+    session.log.OpenLog({door_sys.node_number, session.state.ShareLoaded,
+                         platform::OperatingSystemName(), "", door_sys.caller_name,
+                         session.state.AutoUpload, session.state.AutoDownload});
+  }
+  session.Log('!', " The BBS's files do not fit a release this door knows: " + problem);
+  FatalError(session, problem, kHostRefusedExitCode);
 }
 
 }  // namespace
@@ -97,7 +115,10 @@ void StartDoor(Session& session) {
   CheckDos(LoadSetup(session.drives, setup_name, &session.setup));
 
   // RENEGADE.DAT and MBASES.DAT.
-  session.host_config = LoadHostConfig(session.drives, session.setup.Get(SetupRec::RenegadePath));
+  HostConfigLoad host = LoadHostConfig(session.drives, session.setup.Get(SetupRec::RenegadePath));
+  if (!host.problem.empty()) RefuseHost(session, host.problem);
+  session.host_config = host.config;
+  session.host_version = host.version_text;
   CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
 
   // The caller's host user record and colour scheme.
@@ -105,7 +126,7 @@ void StartDoor(Session& session) {
   session.color_scheme = LoadColorScheme(session.drives, session.host_config, session.host_user);
 
   // The host's texts.
-  session.host_strings = LoadHostStrings(session.drives, session.host_config);
+  session.host_texts = LoadHostTexts(session.drives, session.host_config);
 
   // Options, then the number of arguments.
   TakeOptions(session);
@@ -117,6 +138,13 @@ void StartDoor(Session& session) {
   if (read.outcome == DoorSysRead::Outcome::kNotOpened)
     FatalError(session, "Unable to read DOOR.SYS from \"" + door_sys_dir + "\"", 250);
   if (read.outcome == DoorSysRead::Outcome::kReadFailed) RaiseFailure(read.error);
+
+  // Nothing of the host's is written before its files have been found to
+  // fit the generation chosen, and the caller's record to be the caller's.
+  const std::string problem = CheckHostFiles(
+      session.drives, session.host_config, session.host_user,
+      {session.door_sys.node_number, session.state.UserNumber, session.door_sys.caller_name});
+  if (!problem.empty()) RefuseHost(session, problem);
 }
 
 }  // namespace ks

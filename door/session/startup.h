@@ -14,6 +14,10 @@
 
 namespace ks {
 
+// The exit code of a door that refuses to start because the host's files
+// are of no generation it knows or disagree with each other.
+inline constexpr int kHostRefusedExitCode = 252;
+
 // Runs the start-up steps up to and including the reading of DOOR.SYS.
 // Start-up failures end the program through FatalError or an unrecoverable
 // failure.

@@ -3,8 +3,8 @@
 // emulation, to a local and to a remote caller.
 //
 // Input: the display file, whose first byte chooses the emulation (bits 0-1)
-// and a remote caller (bit 2); the caller's USERS.DAT record; STRING.DAT
-// (its pause prompt is shown by %PA). Parts joined by the part separator.
+// and a remote caller (bit 2); the caller's USERS.DAT record; the host's
+// pause prompt (shown by %PA). Parts joined by the part separator.
 //
 // The interpreter must stop on any file, whatever numbers its codes hold,
 // and keep its promises: the cursor stays on the screen, and nothing ends
@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto parts = ks::fuzz::Parts(ks::fuzz::InputBytes(data, size), 3);
   const std::string_view file = parts[0];
   const uint8_t options = ks::fuzz::ByteAt(file, 0);
-  const ks::HostUserRec user(parts[1]);
-  const ks::HostStringsRec strings(parts[2]);
-  const ks::HostConfigRec config;
+  const ks::HostUserRec user(ks::GenerationA(), parts[1]);
+  ks::HostTexts texts;
+  texts.pause = std::string(parts[2].substr(0, 255));
+  const ks::HostConfigRec config{ks::GenerationA()};
   ks::fuzz::Scratch& scratch = ks::fuzz::Scratch::Get();
   scratch.Write("SHOW.ANS", file);
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.LineSpeed = remote ? 38400 : 0;
   state.NodeNumber = 1;
   state.SecondsLeft = 1 << 30;  // %DE waits a second each: never the time limit
-  terminal.SetRecords({&user, &config, &strings, nullptr, nullptr, &scratch.drives()});
+  terminal.SetRecords({&user, &config, &texts, nullptr, nullptr, &scratch.drives()});
   terminal.SetRandomSource([](int) { return 0; });
   Require(terminal.OpenLine(remote ? std::make_unique<ks::fixture::FakeLine>(&clock) : nullptr,
                             (options & 8) != 0 ? 25 : 0));

@@ -31,11 +31,11 @@ struct Entry {
 };
 
 const HostUserRec& UserOf(const InfoSources& s) {
-  static const HostUserRec kNone;
+  static const HostUserRec kNone{GenerationA()};
   return s.user ? *s.user : kNone;
 }
 const HostConfigRec& ConfigOf(const InfoSources& s) {
-  static const HostConfigRec kNone;
+  static const HostConfigRec kNone{GenerationA()};
   return s.config ? *s.config : kNone;
 }
 

@@ -35,7 +35,7 @@ class MciWriterTest : public ::testing::Test {
     rig.clock.SetSeconds(951829509);
     rig.terminal.state().SecondsLeft = 3725;
     rig.terminal.state().NodeNumber = 7;
-    rig.terminal.SetRecords({&user, &config, &strings, &scheme, nullptr, nullptr});
+    rig.terminal.SetRecords({&user, &config, &texts, &scheme, nullptr, nullptr});
   }
 
   // What WriteMci of `text` writes to the caller.
@@ -45,9 +45,9 @@ class MciWriterTest : public ::testing::Test {
     return rig.Sent();
   }
 
-  HostUserRec user;
-  HostConfigRec config;
-  HostStringsRec strings;
+  HostUserRec user{GenerationA()};
+  HostConfigRec config{GenerationA()};
+  HostTexts texts;
   ColorSchemeRec scheme;
   TerminalRig rig{TerminalEmulation::kNone};
 };
@@ -152,9 +152,9 @@ TEST(MciColorTest, FormFeedClearsAndDelayWaitsASecond) {
 
 TEST(MciColorTest, PauseCodeInThePauseTextDoesNotRecurse) {
   TerminalRig rig(TerminalEmulation::kNone);
-  HostStringsRec strings;
-  strings.Set(HostStringsRec::PauseText, "[Pause%PA]");
-  rig.terminal.SetRecords({nullptr, nullptr, &strings, nullptr, nullptr, nullptr});
+  HostTexts texts;
+  texts.pause = "[Pause%PA]";
+  rig.terminal.SetRecords({nullptr, nullptr, &texts, nullptr, nullptr, nullptr});
   rig.line->Receive("x");
   rig.terminal.WriteMci("%PA");
   EXPECT_EQ(rig.Sent(), "\r\n[Pause]\r" + std::string(79, ' ') + "\r\n");

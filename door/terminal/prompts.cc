@@ -111,7 +111,7 @@ void Terminal::PauseKey() {
     ~Done() { flag = false; }
   } done{in_pause_};
   WriteLines("", 1);
-  WriteMci(records_.strings ? records_.strings->Get(HostStringsRec::PauseText) : "");
+  WriteMci(records_.texts ? records_.texts->pause : "");
   GetKey();
   WriteText("\r" + std::string(79, ' '));
   SetColor(7);

@@ -141,9 +141,9 @@ TEST(AskYesNoTest, WaitingKeysAreThrownAwayFirst) {
 
 TEST(PauseKeyTest, PromptIsBlankedAndLeftBehind) {
   TerminalRig rig(TerminalEmulation::kAnsi);
-  HostStringsRec strings;
-  strings.Set(HostStringsRec::PauseText, "|14[Pause]");
-  rig.terminal.SetRecords({nullptr, nullptr, &strings, nullptr, nullptr, nullptr});
+  HostTexts texts;
+  texts.pause = "|14[Pause]";
+  rig.terminal.SetRecords({nullptr, nullptr, &texts, nullptr, nullptr, nullptr});
   rig.terminal.WriteText("before");
   rig.line->Receive(" ");
   rig.terminal.PauseKey();

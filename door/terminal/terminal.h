@@ -35,7 +35,7 @@
 #include "common/doorfiles/setup_rec.h"
 #include "common/host/color_scheme_rec.h"
 #include "common/host/host_config_rec.h"
-#include "common/host/host_strings_rec.h"
+#include "common/host/host_texts.h"
 #include "common/host/host_user_rec.h"
 #include "common/platform/clock.h"
 #include "common/platform/dos_path.h"
@@ -54,7 +54,7 @@ namespace ks {
 struct TerminalRecords {
   const HostUserRec* user = nullptr;
   const HostConfigRec* config = nullptr;
-  const HostStringsRec* strings = nullptr;     // PauseText
+  const HostTexts* texts = nullptr;            // the pause prompt
   const ColorSchemeRec* scheme = nullptr;      // ^0-^9
   const SetupRec* setup = nullptr;             // InactivityMinutes for ResumeIdle
   const platform::DriveMap* drives = nullptr;  // display file names

@@ -58,7 +58,7 @@ int FailingDownload(fixture::ScanRig& rig) {
 void ExpectPostIntoGenWorks(fixture::ScanRig& rig, size_t messages_before) {
   const MsgHost host{rig.session().drives, rig.session().host_config,
                      rig.session().setup.Get(SetupRec::TearLine)};
-  MsgBaseRec base;
+  MsgBaseRec base{GenerationA()};
   ReadMessageBase(rig.session().message_bases, 0, &base);
   NewMessage message;
   message.header.Set(MsgHeaderRec::Subject, "After");

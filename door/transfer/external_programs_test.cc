@@ -94,8 +94,8 @@ class ExternalProgramsTest : public ::testing::Test {
                       [this] { ++releases_; },
                       [this] { ++reclaims_; }};
   SetupRec setup_;
-  HostConfigRec host_config_;
-  HostNodeRec host_node_;
+  HostConfigRec host_config_{GenerationA()};
+  HostNodeRec host_node_{GenerationA()};
   DoorUserRec door_user_;
   TransferSetting setting_{setup_, host_config_, host_node_, door_user_, 38400, "", {}, {}};
 };

@@ -223,7 +223,8 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
   EXPECT_EQ(DiskUser(BbsFixture::kSysop).Get(HostUserRec::WaitingMail),
             sysop_before.Get(HostUserRec::WaitingMail) + kNodes * kToSysop);
   const std::string history = ReadFile(bbs_.NativeDir("data") + "HISTORY.DAT");
-  const HistoryRec today(history.substr(history.size() - HistoryRec::kSize));
+  const HistoryRec today(GenerationA(),
+                         history.substr(history.size() - GenerationA().history.size));
   EXPECT_EQ(today.Get(HistoryRec::Posts),
             today_before.Get(HistoryRec::Posts) + kNodes * kBasePosts);
   EXPECT_EQ(today.Get(HistoryRec::Emails),
@@ -231,7 +232,7 @@ TEST_F(NodesTossTest, EightNodesPostEveryReplyWholeAndCountEveryOne) {
   EXPECT_EQ(today.Get(HistoryRec::Feedback),
             today_before.Get(HistoryRec::Feedback) + kNodes * kToSysop);
   EXPECT_EQ(LoadHostConfig(bbs_.Drives(), bbs_.setup().Get(SetupRec::RenegadePath))
-                .Get(HostConfigRec::PostCounter),
+                .config.Get(HostConfigRec::PostCounter),
             posts_before + kNodes * kBasePosts);
 }
 

@@ -220,11 +220,11 @@ TEST_F(TransferTest, UploadedReplyIsTossed) {
   EXPECT_EQ(sysop.Get(HostUserRec::WaitingMail), sysop_before.Get(HostUserRec::WaitingMail) + 1);
   // HISTORY.DAT: today's record; RENEGADE.DAT: the post counter.
   std::string history = ReadFile(bbs_.NativeDir("data") + "HISTORY.DAT");
-  HistoryRec today(history.substr(history.size() - HistoryRec::kSize));
+  HistoryRec today(GenerationA(), history.substr(history.size() - GenerationA().history.size));
   EXPECT_EQ(today.Get(HistoryRec::Posts), today_before.Get(HistoryRec::Posts) + 1);
   EXPECT_EQ(today.Get(HistoryRec::Emails), today_before.Get(HistoryRec::Emails) + 1);
   EXPECT_EQ(today.Get(HistoryRec::Feedback), today_before.Get(HistoryRec::Feedback) + 1);
-  HostConfigRec config = LoadHostConfig(drives, bbs_.setup().Get(SetupRec::RenegadePath));
+  HostConfigRec config = LoadHostConfig(drives, bbs_.setup().Get(SetupRec::RenegadePath)).config;
   EXPECT_EQ(config.Get(HostConfigRec::PostCounter), posts_before + 1);
 
   const std::string log = Log();
