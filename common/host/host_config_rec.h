@@ -9,6 +9,9 @@
 // record is written back at the size it was read.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "common/host/host_record.h"
 
 namespace ks {
@@ -72,6 +75,14 @@ struct HostConfigRec : HostRecord<HostConfigLayout> {
   static constexpr Field<WordField> NetAddressZone(int entry) { return NetAddress(entry, 0); }
   // The number of entries of the address table.
   int NetAddresses() const { return layout().net_addresses; }
+
+  // The file stem of the private e-mail base: "EMAIL", or what MEMAIL.DAT
+  // names where the generation keeps it (set when the record is loaded).
+  const std::string& EmailStem() const { return email_stem_; }
+  void SetEmailStem(std::string stem) { email_stem_ = std::move(stem); }
+
+ private:
+  std::string email_stem_ = "EMAIL";
 };
 
 }  // namespace ks

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/host/email_base_record.h"
 #include "common/host/host_generation.h"
 #include "common/platform/file.h"
 #include "common/util/failure.h"
@@ -43,6 +44,9 @@ HostConfigLoad LoadHostConfig(const platform::DriveMap& drives, std::string_view
     return load;
   }
   load.config = HostConfigRec(*choice.profile, bytes);
+  if (choice.profile->email_base_record) {
+    load.config.SetEmailStem(EmailBaseStem(drives, load.config.Get(HostConfigRec::DataPath)));
+  }
   return load;
 }
 

@@ -1,6 +1,10 @@
 #include "common/host/host_texts.h"
 
+#include <optional>
+#include <string_view>
+
 #include "common/host/host_strings_rec.h"
+#include "common/host/language_strings.h"
 #include "common/util/record_file.h"
 
 namespace ks {
@@ -27,15 +31,27 @@ HostTexts FromStringFile(const platform::DriveMap& drives, const HostConfigRec& 
   return texts;
 }
 
+// Language string `number`, or `stock` when it cannot be read. A text whose
+// last line does not end in "@" is followed by a line end, as the host
+// writes it; the pause prompt never is, since the door blanks it again.
+std::string LanguageOr(const platform::DriveMap& drives, const std::string& directory, int number,
+                       std::string_view stock, bool line_end_allowed = true) {
+  const std::optional<LanguageText> text = ReadLanguageText(drives, directory, number);
+  if (!text) return std::string(stock);
+  if (line_end_allowed && text->line_end_after) return text->text + "\r\n";
+  return text->text;
+}
+
 HostTexts FromLanguageFiles(const platform::DriveMap& drives, const HostConfigRec& config) {
-  (void)drives;
-  (void)config;
+  const std::string dir = config.Get(HostConfigRec::LanguageDir);
   HostTexts texts;
-  texts.echo_char = '*';
-  texts.chat_start = "%LFYour SysOp, %SN, is here to chat with you!%LF%LF";
-  texts.chat_end = "%LFWelcome back to %BN.";
-  texts.pause = "^3 PAUSE ^0";
-  texts.shell = "^3 PLEASE WAIT ^0";
+  const std::string echo = LanguageOr(drives, dir, kLanguageEchoChar, "*", false);
+  texts.echo_char = echo.empty() ? '*' : echo.front();
+  texts.chat_start = LanguageOr(drives, dir, kLanguageChatStart,
+                                "%LFYour SysOp, %SN, is here to chat with you!%LF%LF\r\n");
+  texts.chat_end = LanguageOr(drives, dir, kLanguageChatEnd, "%LFWelcome back to %BN.\r\n");
+  texts.pause = LanguageOr(drives, dir, kLanguagePause, "^3 PAUSE ^0", false);
+  texts.shell = LanguageOr(drives, dir, kLanguageShell, "^3 PLEASE WAIT ^0", false);
   return texts;
 }
 

@@ -133,6 +133,7 @@ void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& term
   CheckDos(renegade.Write(0, fresh));
   config_lock.Release();
   CheckDos(renegade.Close());
+  fresh.SetEmailStem(config->EmailStem());
   *config = fresh;
 }
 

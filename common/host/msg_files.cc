@@ -29,7 +29,9 @@ MsgBaseFiles FilesOfBase(const HostConfigRec& config, const MsgBaseRec& base) {
   return FilesOf(config, base.Get(MsgBaseRec::FileStem));
 }
 
-MsgBaseFiles FilesOfEmail(const HostConfigRec& config) { return FilesOf(config, "EMAIL"); }
+MsgBaseFiles FilesOfEmail(const HostConfigRec& config) {
+  return FilesOf(config, config.EmailStem());
+}
 
 int OpenHeaderFile(const platform::DriveMap& drives, const MsgBaseFiles& files, HeaderAccess access,
                    RecordFile* headers) {

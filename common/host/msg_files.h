@@ -2,7 +2,8 @@
 //
 // A base of MBASES.DAT keeps its messages in MessageDir + FileStem + ".HDR"
 // (326-byte headers) and ".DAT" (the texts); the private e-mail base of all
-// users in EMAIL.HDR and EMAIL.DAT. Names are DOS names built by plain
+// users in EMAIL.HDR and EMAIL.DAT (or the stem that MEMAIL.DAT names, in
+// the generations that keep it: HostConfigRec::EmailStem). Names are DOS names built by plain
 // concatenation and converted when opened. The number of messages is the
 // header file's size in whole records; message i is header record i.
 #pragma once
@@ -17,7 +18,7 @@
 namespace ks {
 
 struct MsgBaseFiles {
-  std::string stem;         // FileStem, or "EMAIL"
+  std::string stem;         // FileStem, or the e-mail base's stem
   std::string header_file;  // MessageDir + stem + ".HDR"
   std::string text_file;    // MessageDir + stem + ".DAT"
 };

@@ -327,8 +327,8 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
   ++counts_.emails;
   if (user_number == 1) ++counts_.feedback;
-  LogPosted(posted, "EMAIL");
-  ShowRow("EMAIL", posted.header);
+  LogPosted(posted, session_.host_config.EmailStem());
+  ShowRow(session_.host_config.EmailStem(), posted.header);
 }
 
 void QwkToss::LogPosted(const PostedMessage& posted, std::string_view stem) {
