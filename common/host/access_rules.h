@@ -7,12 +7,13 @@
 //   - Every letter A-Z starts a condition, except a letter in the last
 //     position, which is an inert character (it fails no condition).
 //   - C E F G I J M N O R V Z take exactly the next character, whatever it
-//     is; N also takes the digits after that character ("N12" = node 12).
+//     is ("F(" is a condition, not a group); N also takes the digits after
+//     that character ("N12" = node 12).
 //     Every other letter takes the run of decimal digits after it (none = 0),
 //     held as a 16-bit signed number (the low 16 bits of the decimal value)
 //     and compared signed: S300 fails everyone, S40000 is S-25536.
-//   - A "!" directly before a condition negates that condition alone. A "!"
-//     anywhere else (before "(", before "&", after another "!") is inert.
+//   - A "!" directly before a condition negates that condition alone. Any
+//     other "!" (before "(", "&" or another "!") is inert.
 //   - Each condition becomes a truth value; "^" and "%" are truth values of
 //     their own (true and false). Then "&" is removed, so it ends a number
 //     and may sit between "|" and its neighbour without effect.
