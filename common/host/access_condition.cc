@@ -1,12 +1,12 @@
 #include "common/host/access_condition.h"
 
-#include <array>
-#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/host/conference_rec.h"
-#include "common/util/date_time.h"
+#include "common/host/keyed_conferences.h"
+#include "common/host/validation_levels.h"
 #include "common/util/failure.h"
 #include "common/util/record_file.h"
 
@@ -14,291 +14,116 @@ namespace ks {
 
 namespace {
 
-constexpr std::string_view kOneCharacterLetters = "CEFGJMORVZ";
-
-bool IsOperator(char c) { return c == '&' || c == '|' || c == '!'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool TakesOneCharacter(char c) { return kOneCharacterLetters.find(c) != std::string_view::npos; }
-
-// Upper case (a-z only) with every blank deleted.
-std::string Normalize(std::string_view condition) {
-  std::string text;
-  text.reserve(condition.size());
+bool NamesLetter(std::string_view condition, char upper) {
   for (char c : condition) {
-    if (c == ' ') continue;
-    text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return text;
-}
-
-// One term taken from the front of the remaining text.
-struct Term {
-  char op = '&';
-  bool is_group = false;
-  std::string_view body;  // the group's text, or the condition
-  size_t length = 0;      // characters it takes from the text; never 0
-};
-
-Term NextTerm(std::string_view text) {
-  Term term;
-  size_t start = 0;
-  if (IsOperator(text.front())) {
-    term.op = text.front();
-    start = 1;
-  }
-  std::string_view rest = text.substr(start);
-  if (!rest.empty() && rest.front() == '(') {
-    term.is_group = true;
-    size_t close = rest.find(')');
-    if (close == std::string_view::npos) {
-      // No ")": all of the text, the group without its last character.
-      term.body = rest.size() >= 2 ? rest.substr(1, rest.size() - 2) : std::string_view();
-      term.length = text.size();
-    } else {
-      term.body = rest.substr(1, close - 1);
-      term.length = start + close + 1;
-    }
-    return term;
-  }
-  size_t length = 0;
-  if (!rest.empty()) {
-    length = 1;
-    if (TakesOneCharacter(rest.front())) {
-      length = rest.size() >= 2 ? 2 : 1;
-    } else {
-      while (length < rest.size() && IsDigit(rest[length])) ++length;
-    }
-  }
-  term.body = rest.substr(0, length);
-  term.length = start + length;
-  return term;
-}
-
-// The digits of a condition as a 16-bit signed number; none when empty or
-// out of range.
-std::optional<int> ParseNumber(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  int value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > 32767) return std::nullopt;
-  }
-  return value;
-}
-
-// The age in completed years from BirthDate "MM/DD/YY"; none when its digits
-// cannot be read.
-std::optional<int> Age(const HostUserRec& user, const platform::LocalTime& now) {
-  const std::optional<CivilDay> birth = user.BirthDate(now.year);
-  if (!birth) return std::nullopt;
-  int age = now.year - birth->year;
-  if (now.month < birth->month || (now.month == birth->month && now.day < birth->day)) --age;
-  return age;
-}
-
-bool FlagSet(const HostUserRec& user, HostUserRec::Field<ByteField> byte, uint8_t mask) {
-  return (user.Get(byte) & mask) != 0;
-}
-
-bool AccessLetterSet(const HostUserRec& user, char letter) {
-  if (letter < 'A' || letter > 'Z') return false;
-  const int code = static_cast<unsigned char>(letter);
-  return FlagSet(user, HostUserRec::ArFlagsByte(code / 8 - 8),
-                 static_cast<uint8_t>(1 << (code % 8)));
-}
-
-bool RestrictionSet(const HostUserRec& user, char letter) {
-  for (const RestrictionFlag& flag : kRestrictionFlags) {
-    if (flag.letter == letter)
-      return FlagSet(user, HostUserRec::FlagsByte(flag.flags_byte), flag.mask);
+    if (c == upper || c == upper - 'A' + 'a') return true;
   }
   return false;
 }
 
-bool TerminalIs(const HostUserRec& user, char kind) {
-  switch (kind) {
-    case 'A':
-      return FlagSet(user, HostUserRec::Flags2, HostUserRec::kAnsi);
-    case 'V':
-      return FlagSet(user, HostUserRec::Flags2, HostUserRec::kAvatar);
-    case 'N':
-      return FlagSet(user, HostUserRec::Flags2, HostUserRec::kVt100);
-    default:
-      return false;
-  }
-}
-
-bool PostCallRatioMet(const HostUserRec& user, const HostConfigRec& config) {
-  const int64_t required =
-      config.Get(HostConfigRec::PostCallRatio(user.Get(HostUserRec::SecurityLevel)));
-  const int64_t logons = user.Get(HostUserRec::LogonCount);
-  const int64_t posts = user.Get(HostUserRec::PostCount);
-  if (logons == 0) return required <= 0;
-  // posts / logons >= required / 100, exactly.
-  return posts * 100 >= required * logons;
-}
-
-// One evaluation of a condition string with the conferences it reaches.
-class Evaluator {
+// Generation A and B's one CONFRENC.DAT record, read on first use.
+class PositionalConferences {
  public:
-  explicit Evaluator(const AccessContext& context) : context_(context) {}
+  explicit PositionalConferences(const AccessContext& context) : context_(context) {}
 
-  bool Check(std::string_view condition, int depth) {
-    const std::string text = Normalize(condition);
-    if (text.find('^') != std::string::npos) return true;
-    if (text.find('%') != std::string::npos) return false;
-    return Terms(text, /*in_group=*/false, depth);
+  std::optional<std::string> ConditionOf(char x) {
+    const unsigned char code = static_cast<unsigned char>(x);
+    if (!ConferenceRec::HasEntry(code)) return std::nullopt;
+    if (state_ == State::kUnread) Read();
+    if (state_ == State::kMissing) return std::string();
+    if (state_ == State::kNoRecord) return std::nullopt;
+    return record_.Get(ConferenceRec::AccessCondition(code - ConferenceRec::kFirstCode));
   }
 
  private:
-  enum class ConferenceFile { kUnread, kMissing, kNoRecord, kLoaded };
+  enum class State { kUnread, kMissing, kNoRecord, kLoaded };
 
-  bool Terms(std::string_view text, bool in_group, int depth) {
-    bool result = true;
-    while (!text.empty()) {
-      const Term term = NextTerm(text);
-      bool value = true;
-      if (!term.is_group) {
-        value = Condition(term.body, depth);
-      } else if (!in_group) {
-        value = Terms(term.body, /*in_group=*/true, depth);
-      }
-      switch (term.op) {
-        case '|':
-          result = result || value;
-          break;
-        case '!':
-          result = result && !value;
-          break;
-        default:
-          result = result && value;
-          break;
-      }
-      text.remove_prefix(term.length);
-    }
-    return result;
-  }
-
-  bool Condition(std::string_view condition, int depth) {
-    if (condition.empty()) return true;
-    const char letter = condition.front();
-    const std::string_view argument = condition.substr(1);
-    if (TakesOneCharacter(letter)) return OneCharacter(letter, argument, depth);
-    const HostUserRec& user = context_.user;
-    const platform::LocalTime& now = context_.now;
-    std::optional<int> n;
-    switch (letter) {
-      case 'A':
-      case 'D':
-      case 'K':
-      case 'L':
-      case 'S':
-      case 'T':
-      case 'U':
-      case 'X':
-      case 'Y':
-        n = ParseNumber(argument);
-        if (!n) return false;
-        break;
-      default:
-        return true;
-    }
-    switch (letter) {
-      case 'A': {
-        const std::optional<int> age = Age(user, now);
-        return age && *age >= *n;
-      }
-      case 'D':
-        return user.Get(HostUserRec::DownloadSecurity) >= *n;
-      case 'K':
-        return user.Get(HostUserRec::ConditionK) == *n;
-      case 'L':
-        return user.Get(HostUserRec::ConditionL) == *n;
-      case 'S':
-        return user.Get(HostUserRec::SecurityLevel) >= (*n & 0xFF);
-      case 'T':
-        return user.Get(HostUserRec::TimeLeftToday) >= *n;
-      case 'U':
-        return context_.user_number == *n;
-      case 'X': {
-        const int32_t days = user.Get(HostUserRec::ConditionX) / 86400;
-        return days - DaysSince1970(now.year, now.month, now.day) >= *n;
-      }
-      default:  // 'Y'
-        return 60 * now.hour + now.minute >= *n;
-    }
-  }
-
-  bool OneCharacter(char letter, std::string_view argument, int depth) {
-    const HostUserRec& user = context_.user;
-    if (argument.empty()) {
-      return letter == 'M' || letter == 'O' || letter == 'V';
-    }
-    const char x = argument.front();
-    switch (letter) {
-      case 'C':
-        return Conference(static_cast<unsigned char>(x), depth);
-      case 'E':
-        return TerminalIs(user, x);
-      case 'F':
-        return AccessLetterSet(user, x);
-      case 'G':
-        return user.Get(HostUserRec::Sex) == (x == 'F' ? 'F' : 'M');
-      case 'J':
-        return x != 'J' || FlagSet(user, HostUserRec::Flags2, HostUserRec::kNovice);
-      case 'R':
-        return RestrictionSet(user, x);
-      case 'Z':
-        return x != 'Z' || PostCallRatioMet(user, context_.config);
-      default:  // M, O, V
-        return true;
-    }
-  }
-
-  bool Conference(unsigned char code, int depth) {
-    if (!ConferenceRec::HasEntry(code)) return false;
-    if (file_ == ConferenceFile::kUnread) ReadConferences();
-    if (file_ == ConferenceFile::kMissing) return true;
-    if (file_ == ConferenceFile::kNoRecord || depth >= kMaxConferenceDepth) return false;
-    const size_t entry = code - ConferenceRec::kFirstCode;
-    std::optional<bool>& known = known_[entry][depth];
-    if (!known) {
-      known = Check(conferences_.Get(ConferenceRec::AccessCondition(entry)), depth + 1);
-    }
-    return *known;
-  }
-
-  void ReadConferences() {
+  void Read() {
     RecordFile file(ConferenceRec::kSize);
     const std::string name = context_.config.Get(HostConfigRec::DataPath) + "CONFRENC.DAT";
     const int error = file.Open(context_.drives, name, platform::OpenMode::kRead);
     if (error == 2 || error == 3) {  // file or directory not found
-      file_ = ConferenceFile::kMissing;
+      state_ = State::kMissing;
       return;
     }
     CheckDos(error);
     uint64_t count = 0;
     CheckDos(file.Count(&count));
     if (count == 0) {
-      file_ = ConferenceFile::kNoRecord;
+      state_ = State::kNoRecord;
     } else {
-      CheckDos(file.Read(0, &conferences_));
-      file_ = ConferenceFile::kLoaded;
+      CheckDos(file.Read(0, &record_));
+      state_ = State::kLoaded;
     }
     CheckDos(file.Close());
   }
 
   const AccessContext& context_;
-  ConferenceFile file_ = ConferenceFile::kUnread;
-  ConferenceRec conferences_;
-  // The value of each conference's condition at each depth, once worked out.
-  std::array<std::array<std::optional<bool>, kMaxConferenceDepth>, ConferenceRec::kEntries> known_;
+  State state_ = State::kUnread;
+  ConferenceRec record_;
 };
+
+bool Validated(const AccessContext& context) {
+  const HostProfile& profile = context.config.profile();
+  std::optional<uint8_t> new_user_level;
+  if (profile.validation_file) {
+    new_user_level =
+        NewUserLevelOfValidateFile(context.drives, context.config.Get(HostConfigRec::DataPath));
+  } else {
+    new_user_level = NewUserLevelOfConfigTable(context.config, profile.config.ValidationTable);
+  }
+  return new_user_level && context.user.Get(HostUserRec::SecurityLevel) > *new_user_level;
+}
+
+AccessFacts FactsOf(const AccessContext& context, std::string_view condition) {
+  const HostUserRec& user = context.user;
+  AccessFacts facts;
+  facts.security_level = user.Get(HostUserRec::SecurityLevel);
+  facts.download_security = user.Get(HostUserRec::DownloadSecurity);
+  for (int i = 0; i < 3; ++i) facts.flags[i] = user.Get(HostUserRec::FlagsByte(i));
+  facts.rip = (user.Get(HostUserRec::StatusFlags2) & HostUserRec::kRip) != 0;
+  for (int i = 0; i < 4; ++i) facts.ar_flags[i] = user.Get(HostUserRec::ArFlagsByte(i));
+  facts.sex = static_cast<char>(user.Get(HostUserRec::Sex));
+  facts.birth_date = user.BirthDate(context.now.year);
+  facts.credit = user.Get(HostUserRec::Credit);
+  facts.debit = user.Get(HostUserRec::Debit);
+  facts.expiration = user.Get(HostUserRec::ConditionX);
+  facts.post_count = user.Get(HostUserRec::PostCount);
+  facts.logon_count = user.Get(HostUserRec::LogonCount);
+  facts.post_call_ratio = context.config.Get(HostConfigRec::PostCallRatio(facts.security_level));
+  facts.last_message_area = static_cast<int>(user.Get(HostUserRec::ConditionK));
+  facts.last_file_area = static_cast<int>(user.Get(HostUserRec::ConditionL));
+  if (user.layout().CurrentConference.offset != kAbsent) {
+    facts.current_conference = static_cast<char>(user.Get(HostUserRec::CurrentConference));
+  }
+  facts.connect_bps = context.connect_bps;
+  facts.node = context.node_number;
+  facts.minutes_left = user.Get(HostUserRec::TimeLeftToday);
+  facts.user_number = context.user_number;
+  facts.validated = NamesLetter(condition, 'V') && Validated(context);
+  facts.now = context.now;
+  return facts;
+}
 
 }  // namespace
 
-bool CheckAccess(const AccessContext& context, std::string_view condition) {
-  return Evaluator(context).Check(condition, 0);
+bool CheckAccess(const AccessContext& context, std::string_view condition, AccessNotes* notes) {
+  AccessFacts facts = FactsOf(context, condition);
+  const HostProfile& profile = context.config.profile();
+  std::shared_ptr<PositionalConferences> positional;
+  if (profile.conferences == ConferenceForm::kPositional) {
+    positional = std::make_shared<PositionalConferences>(context);
+    facts.conference_condition = [positional](char x) { return positional->ConditionOf(x); };
+  } else {
+    const std::string data_path = context.config.Get(HostConfigRec::DataPath);
+    const platform::DriveMap& drives = context.drives;
+    facts.conference_condition = [&drives, data_path](char x) -> std::optional<std::string> {
+      std::optional<KeyedConference> conference = FindKeyedConference(drives, data_path, x);
+      if (!conference) return std::nullopt;
+      return conference->condition;
+    };
+  }
+  return EvaluateAccess(facts, condition, notes);
 }
 
 }  // namespace ks

@@ -1,13 +1,14 @@
 // Feeds arbitrary access condition strings to CheckAccess, with a caller's
-// record and a CONFRENC.DAT taken from the input as well.
+// record of any host generation and a CONFRENC.DAT and VALIDATE.DAT taken
+// from the input as well.
 //
-// Input: the condition, the CONFRENC.DAT bytes (none: the file is missing)
-// and the USERS.DAT record, joined by the part separator.
+// Input: the condition, the CONFRENC.DAT bytes (none: the file is missing),
+// the USERS.DAT record (its first byte chooses the generation) and the
+// VALIDATE.DAT bytes, joined by the part separator.
 //
-// The evaluation must stop on any string, conferences that refer to each
-// other included, and keep its promises: the same answer every time, true
-// with a "^", else false with a "%", and blind to blanks and to the case of
-// letters.
+// The evaluation must stop on any string and any files, conferences that
+// refer to each other included, and keep its promises: the same answer
+// every time, and blind to the case of letters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@
 using ks::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto parts = ks::fuzz::Parts(ks::fuzz::InputBytes(data, size), 3);
+  const auto parts = ks::fuzz::Parts(ks::fuzz::InputBytes(data, size), 4);
   const std::string_view condition = parts[0];
   ks::fuzz::Scratch& scratch = ks::fuzz::Scratch::Get();
   if (parts[1].empty()) {
@@ -28,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     scratch.Write("CONFRENC.DAT", parts[1]);
   }
-  const ks::HostUserRec user(ks::GenerationA(), parts[2]);
-  ks::HostConfigRec config{ks::GenerationA()};
+  scratch.Write("VALIDATE.DAT", parts[3]);
+  const ks::HostProfile& profile =
+      ks::ProfileOf(static_cast<ks::HostGeneration>(ks::fuzz::ByteAt(parts[2], 0) % 4));
+  const ks::HostUserRec user(profile, parts[2]);
+  ks::HostConfigRec config{profile};
   config.Set(ks::HostConfigRec::DataPath, scratch.path());
   ks::platform::LocalTime now;
   now.year = 2026;
@@ -41,17 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool passes = ks::CheckAccess(context, condition);
   Require(ks::CheckAccess(context, condition) == passes);
-  if (condition.find('^') != std::string_view::npos) {
-    Require(passes);
-  } else if (condition.find('%') != std::string_view::npos) {
-    Require(!passes);
-  }
-
-  std::string lower_spaced;
-  for (char c : condition) {
-    lower_spaced += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (c == '&') lower_spaced += ' ';
-  }
-  Require(ks::CheckAccess(context, lower_spaced) == passes);
+  std::string lower;
+  for (char c : condition) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  Require(ks::CheckAccess(context, lower) == passes);
   return 0;
 }

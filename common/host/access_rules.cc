@@ -87,7 +87,7 @@ bool AccessLetterSet(const AccessFacts& facts, char letter) {
 
 bool OldEnough(const AccessFacts& facts, int years) {
   if (!facts.birth_date) return false;
-  const CivilDate& birth = *facts.birth_date;
+  const CivilDay& birth = *facts.birth_date;
   const platform::LocalTime& now = facts.now;
   int64_t age = int64_t{now.year} - birth.year;
   if (now.month < birth.month || (now.month == birth.month && now.day < birth.day)) --age;

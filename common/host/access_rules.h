@@ -51,14 +51,9 @@
 #include <string_view>
 
 #include "common/platform/clock.h"
+#include "common/util/date_time.h"
 
 namespace ks {
-
-struct CivilDate {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
-};
 
 // Everything a condition can look at, as plain values, already read from
 // whatever host generation the door runs on.
@@ -72,7 +67,7 @@ struct AccessFacts {
   // ArFlags, a set of '@'..'Z': letter c is bit (c mod 8) of byte (c div 8 - 8).
   std::array<uint8_t, 4> ar_flags{};
   char sex = 0;                         // G
-  std::optional<CivilDate> birth_date;  // A; none when the stored date cannot be read
+  std::optional<CivilDay> birth_date;  // A; none when the stored date cannot be read
   int32_t credit = 0;                   // P: credit - debit >= n
   int32_t debit = 0;
   int32_t expiration = 0;  // X: local seconds since 1970; 0 = not set

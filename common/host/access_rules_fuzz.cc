@@ -40,7 +40,7 @@ ks::AccessFacts FactsOf(std::string_view bytes) {
   facts.sex = static_cast<char>(ByteAt(bytes, 10));
   if ((ByteAt(bytes, 11) & 1) == 0) {
     facts.birth_date =
-        ks::CivilDate{1900 + ByteAt(bytes, 12), ByteAt(bytes, 13) % 13, ByteAt(bytes, 14) % 32};
+        ks::CivilDay{1900 + ByteAt(bytes, 12), ByteAt(bytes, 13) % 13, ByteAt(bytes, 14) % 32};
   }
   facts.credit = Int32At(bytes, 15);
   facts.debit = Int32At(bytes, 19);

@@ -21,7 +21,7 @@ AccessFacts Caller() {
   facts.flags = {0x01, 0xC0, 0x00};
   facts.ar_flags[0] = 0x04;  // 'B' = 66: bit 2 of byte 0
   facts.sex = 'M';
-  facts.birth_date = CivilDate{2000, 6, 15};  // 25 tomorrow
+  facts.birth_date = CivilDay{2000, 6, 15};  // 25 tomorrow
   facts.credit = 100;
   facts.debit = 30;
   facts.expiration = 1750377600;  // 20 June 2025, in six days

@@ -72,7 +72,8 @@ struct Session {
   // Writes a line to the activity log (nothing while it is not open).
   void Log(char marker, std::string_view text) { log.LogLine(marker, text); }
 
-  // Whether the caller passes an access condition now.
+  // Whether the caller passes an access condition now. The first use in a
+  // visit of each letter that only the BBS knows at run time is logged.
   bool Passes(std::string_view condition);
   // Whether the caller may read a message base (its ReadCondition).
   bool CanRead(const MsgBaseRec& base);
@@ -81,6 +82,9 @@ struct Session {
 
   // Shows the local screen on `console` from now on.
   void UseConsole(std::unique_ptr<platform::Console> next);
+
+ private:
+  std::string guessed_letters_;  // run-time condition letters logged so far
 };
 
 }  // namespace ks
