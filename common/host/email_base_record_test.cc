@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/host/email_base_rec.h"
+#include "common/host/msg_base_rec.h"
 #include "common/platform/file.h"
 #include "tests/fixture/temp_dir.h"
 
@@ -23,9 +23,9 @@ TEST(EmailBaseRecord, StemOfARealHost) {
 }
 
 std::string Base(const std::string& stem) {
-  EmailBaseRec base;
-  base.Set(EmailBaseRec::BaseTitle, "Private Mail");
-  base.Set(EmailBaseRec::FileStem, stem);
+  MsgBaseRec base(ProfileOf(HostGeneration::kC2));
+  base.Set(MsgBaseRec::BaseTitle, "Private Mail");
+  base.Set(MsgBaseRec::FileStem, stem);
   return std::string(base.view());
 }
 
@@ -43,7 +43,7 @@ TEST(EmailBaseRecord, TheRecordsStemOrTheDefault) {
       {"renamed", Base("PRIVMAIL"), "PRIVMAIL"},
       {"more than one record", Base("FIRST") + Base("SECOND"), "FIRST"},
       {"length byte past the field", overlong, "PRIVATE1"},
-      {"one byte short", Base("PRIVMAIL").substr(0, EmailBaseRec::kSize - 1), "EMAIL"},
+      {"one byte short", Base("PRIVMAIL").substr(0, ProfileOf(HostGeneration::kC2).base.size - 1), "EMAIL"},
       {"empty file", "", "EMAIL"},
       {"empty stem", Base(""), "EMAIL"},
       {"parent directory", Base(".."), "EMAIL"},

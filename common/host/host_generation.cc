@@ -130,8 +130,8 @@ std::string CheckSize(const platform::DriveMap& drives, const std::string& data_
 
 }  // namespace
 
-std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec& config,
-                           const HostUserRec& caller, const HostCheckTerms& terms) {
+std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfigRec& config,
+                               int node_number, uint16_t user_number) {
   const HostProfile& profile = config.profile();
   const std::string data_path = config.Get(HostConfigRec::DataPath);
   std::vector<SizeRule> rules = {
@@ -140,9 +140,12 @@ std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec
       {"MBASES.DAT", profile.base.size},
       {"HISTORY.DAT", profile.history.size},
       {"CONFRENC.DAT", profile.conference_size, profile.conferences == ConferenceForm::kPositional},
-      {"NODE" + std::to_string(terms.node_number) + ".DAT", profile.node.size},
       {"FBASES.DAT", profile.file_base.size},
   };
+  for (int n = node_number == 0 ? 1 : node_number; n <= (node_number == 0 ? 255 : node_number);
+       ++n) {
+    rules.push_back({"NODE" + std::to_string(n) + ".DAT", profile.node.size});
+  }
   if (profile.strings_size != 0) rules.push_back({"STRING.DAT", profile.strings_size, true});
   if (profile.email_base_record) rules.push_back({"MEMAIL.DAT", profile.base.size});
 
@@ -150,12 +153,20 @@ std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec
     uint64_t size = 0;
     std::string problem = CheckSize(drives, data_path, rule, profile.name, &size);
     if (!problem.empty()) return problem;
-    if (rule.name == "USERS.DAT" && size / profile.user.size <= terms.user_number) {
+    if (rule.name == "USERS.DAT" && user_number != 0 && size / profile.user.size <= user_number) {
       return "USERS.DAT holds " + std::to_string(size / profile.user.size) +
              " records of generation " + std::string(profile.name) + ", none for user " +
-             std::to_string(terms.user_number);
+             std::to_string(user_number);
     }
   }
+  return "";
+}
+
+std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec& config,
+                           const HostUserRec& caller, const HostCheckTerms& terms) {
+  const HostProfile& profile = config.profile();
+  std::string problem = CheckHostFileSizes(drives, config, terms.node_number, terms.user_number);
+  if (!problem.empty()) return problem;
 
   const std::string wanted = UpperCase(terms.door_sys_name);
   const std::string name = caller.Get(HostUserRec::Name);

@@ -43,8 +43,16 @@ struct HostCheckTerms {
   std::string door_sys_name;  // the caller's name in DOOR.SYS
 };
 
-// Checks the host's files in DataPath against the generation of `config`,
-// and the caller's record `caller` against DOOR.SYS. Returns "" when nothing
+// Checks the sizes of the host's files in DataPath against the generation of
+// `config`: USERS.DAT (and that it holds record `user_number`, unless 0),
+// USERS.IDX, MBASES.DAT, HISTORY.DAT, CONFRENC.DAT, NODE<node_number>.DAT
+// (every NODE1.DAT to NODE255.DAT there is, for node 0), FBASES.DAT, and
+// STRING.DAT or MEMAIL.DAT. Returns "" or the first problem.
+std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfigRec& config,
+                               int node_number, uint16_t user_number);
+
+// CheckHostFileSizes for the caller's node and record, then the caller's
+// record `caller` against DOOR.SYS. Returns "" when nothing
 // contradicts the generation, else the first problem. A file that cannot be
 // examined (an I/O error) is a problem too: nothing can be said of it.
 std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec& config,
