@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/host/file_base_rec.h"
 #include "common/platform/file.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/temp_dir.h"
@@ -114,6 +115,38 @@ TEST(RealRelease, RecordsReadThroughTheC2Layouts) {
   EXPECT_FALSE(echo.HasFlag(MsgBaseRec::kInternetArea));
   EXPECT_FALSE(echo.HasFlag(MsgBaseRec::kPrivateAllowed));
   EXPECT_EQ(std::string(ReadAll(kRealTree + "DATA/HISTORY.DAT")).size() % c2.history.size, 0u);
+}
+
+TEST(RealRelease, FileBaseReadsThroughTheC2Layout) {
+  const std::string bases = ReadAll(kRealTree + "DATA/FBASES.DAT");
+  if (bases.empty()) GTEST_SKIP() << "no host data in " << kRealTree;
+  const HostProfile& c2 = ProfileOf(HostGeneration::kC2);
+  ASSERT_EQ(bases.size(), c2.file_base.size);
+  const FileBaseRec base(c2, bases);
+  EXPECT_EQ(base.Get(FileBaseRec::BaseTitle), "Test File Area #1");
+  EXPECT_EQ(base.Get(FileBaseRec::ListingStem), "TESTFA1");
+  EXPECT_EQ(base.Get(FileBaseRec::DownloadDir), "C:\\RENEGADE\\FA\\1\\");
+  EXPECT_EQ(base.Get(FileBaseRec::UploadDir), "C:\\RENEGADE\\FA\\1\\");
+  EXPECT_EQ(base.Get(FileBaseRec::BaseFlags), 0);
+}
+
+TEST(FileListRec, SizeAndDateAsEachGenerationStoresThem) {
+  FileListRec a(ProfileOf(HostGeneration::kA));
+  a.data()[78] = 5;      // remainder
+  a.data()[79] = 2;      // two 128-byte blocks
+  a.data()[135] = 0x02;  // offline
+  EXPECT_EQ(a.SizeInBytes(), 261);
+  EXPECT_FALSE(a.Offered());
+  FileListRec c(ProfileOf(HostGeneration::kC3));
+  c.Set(LongField{70}, 1234567);
+  c.Set(LongField{113}, 86400);
+  EXPECT_EQ(c.SizeInBytes(), 1234567);
+  EXPECT_EQ(c.DateSeconds(), 86400);
+  EXPECT_TRUE(c.Offered());
+  FileListRec b(ProfileOf(HostGeneration::kB));
+  b.Set(StrField{120, 10}, "12/31/1999");
+  EXPECT_EQ(b.DateText(), "12/31/1999");
+  EXPECT_EQ(b.size(), 148u);
 }
 
 class HostFilesCheck : public ::testing::TestWithParam<HostGeneration> {
