@@ -8,6 +8,7 @@
 #include "common/doorfiles/setup_file.h"
 #include "common/platform/file.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -52,12 +53,8 @@ TEST_P(SetupCheck, TellsAFileThatDoesNotFit) {
   EXPECT_NE(checked.text.find("DataPath: NODE7.DAT is "), std::string::npos) << checked.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, SetupCheck,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         [](const ::testing::TestParamInfo<HostGeneration>& info) {
-                           return std::string(ProfileOf(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Generations, SetupCheck, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 TEST(SetupCheckRefusals, UnknownRenegadeDatAndUnreadableSetup) {
   fixture::TempDir dir;

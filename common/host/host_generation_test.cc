@@ -9,6 +9,7 @@
 #include "common/host/file_base_rec.h"
 #include "common/platform/file.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -212,12 +213,8 @@ TEST_P(HostFilesCheck, UsersFileMustHoldTheCaller) {
   EXPECT_NE(Check().find("USERS.DAT is"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, HostFilesCheck,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         [](const ::testing::TestParamInfo<HostGeneration>& info) {
-                           return std::string(ProfileOf(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Generations, HostFilesCheck, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 }  // namespace
 }  // namespace ks
