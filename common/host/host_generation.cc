@@ -1,5 +1,6 @@
 #include "common/host/host_generation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,25 +129,42 @@ std::string CheckSize(const platform::DriveMap& drives, const std::string& data_
          " keeps it";
 }
 
-}  // namespace
-
-std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec& config,
-                           const HostUserRec& caller, const HostCheckTerms& terms) {
-  const HostProfile& profile = config.profile();
-  const std::string data_path = config.Get(HostConfigRec::DataPath);
+// The rules of the files in DataPath, NODE<n>.DAT's with a node number.
+std::vector<SizeRule> SizeRules(const HostProfile& profile, std::optional<int> node_number) {
   std::vector<SizeRule> rules = {
       {"USERS.DAT", profile.user.size},
       {"USERS.IDX", profile.user_index_size},
       {"MBASES.DAT", profile.base.size},
       {"HISTORY.DAT", profile.history.size},
       {"CONFRENC.DAT", profile.conference_size, profile.conferences == ConferenceForm::kPositional},
-      {"NODE" + std::to_string(terms.node_number) + ".DAT", profile.node.size},
       {"FBASES.DAT", profile.file_base.size},
   };
+  if (node_number) {
+    rules.push_back({"NODE" + std::to_string(*node_number) + ".DAT", profile.node.size});
+  }
   if (profile.strings_size != 0) rules.push_back({"STRING.DAT", profile.strings_size, true});
   if (profile.email_base_record) rules.push_back({"MEMAIL.DAT", profile.base.size});
+  return rules;
+}
 
-  for (const SizeRule& rule : rules) {
+}  // namespace
+
+std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfigRec& config) {
+  const HostProfile& profile = config.profile();
+  const std::string data_path = config.Get(HostConfigRec::DataPath);
+  for (const SizeRule& rule : SizeRules(profile, std::nullopt)) {
+    uint64_t size = 0;
+    std::string problem = CheckSize(drives, data_path, rule, profile.name, &size);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec& config,
+                           const HostUserRec& caller, const HostCheckTerms& terms) {
+  const HostProfile& profile = config.profile();
+  const std::string data_path = config.Get(HostConfigRec::DataPath);
+  for (const SizeRule& rule : SizeRules(profile, terms.node_number)) {
     uint64_t size = 0;
     std::string problem = CheckSize(drives, data_path, rule, profile.name, &size);
     if (!problem.empty()) return problem;

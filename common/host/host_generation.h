@@ -43,6 +43,14 @@ struct HostCheckTerms {
   std::string door_sys_name;  // the caller's name in DOOR.SYS
 };
 
+// The size checks of CheckHostFiles alone, of the files in DataPath but
+// NODE<n>.DAT: "" when none that exists and is not empty contradicts the
+// generation of `config`, else the first problem. The door runs them before
+// it reads a record of those files, so that a file of another generation's
+// records is refused instead of read (a caller's record read from it would
+// be the wrong bytes, or missing).
+std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfigRec& config);
+
 // Checks the host's files in DataPath against the generation of `config`,
 // and the caller's record `caller` against DOOR.SYS. Returns "" when nothing
 // contradicts the generation, else the first problem. A file that cannot be

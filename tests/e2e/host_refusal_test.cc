@@ -61,6 +61,16 @@ TEST(HostRefusalTest, DoorRefusesToStartAndWritesNothingOfTheBbs) {
        [](BbsFixture& bbs) { Append(bbs.NativeDir("data") + "USERS.DAT", std::string(100, '\0')); },
        "USERS.DAT is 2148 bytes, not a whole number of records of 512 bytes as generation B "
        "keeps it"},
+      // A/B RENEGADE.DAT with C2 user records: the caller's record lies
+      // past the end in A's size. The file, not the user number, is wrong.
+      {"USERS.DAT of another generation's records", HostGeneration::kA, nullptr,
+       [](BbsFixture& bbs) {
+         std::string users;
+         for (int n = 0; n < 4; ++n) users += std::string(562, '\0');
+         std::ofstream(bbs.NativeDir("data") + "USERS.DAT", std::ios::binary) << users;
+       },
+       "USERS.DAT is 2248 bytes, not a whole number of records of 1567 bytes as generation A "
+       "keeps it"},
       {"MBASES.DAT of the other record size", HostGeneration::kA, nullptr,
        [](BbsFixture& bbs) {
          fixture::AddMessageBase(
