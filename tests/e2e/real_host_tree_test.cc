@@ -138,6 +138,7 @@ TEST_F(RealHostTreeTest, DownloadOffersBothBasesAndMovesTheRealScanPointer) {
   news.posted_at = 1635076800;  // 2021-10-24 12:00
   news.lines = {"Something to download."};
   fixture::WriteMessage(Host() + "MSGS/", "TESTM1", news);
+  const std::map<std::string, std::string> before = TreeFiles(Host());
 
   const fixture::RunResult result = RunDoor("/D");
   ASSERT_EQ(result.exit_code, 0) << ReadFile(dir_.path() + "console.txt") << Log();
@@ -161,6 +162,20 @@ TEST_F(RealHostTreeTest, DownloadOffersBothBasesAndMovesTheRealScanPointer) {
   const std::string scan = ReadFile(Host() + "MSGS/TESTM1.SCN");
   ASSERT_EQ(scan.size(), 15u);
   EXPECT_EQ(Int32At(scan, 1), news.posted_at);
+  // Nothing else of the tree changed but the sysop's time left today (int16
+  // at 452), which the door writes back with the caller's record after the
+  // e-mail step: the 60 minutes of DOOR.SYS for the sample's 32767.
+  std::map<std::string, std::string> expected = before;
+  AddInt32At(&expected.at("MSGS/TESTM1.SCN"), 1, news.posted_at);
+  std::string& users = expected.at("DATA/USERS.DAT");
+  ASSERT_EQ(users.substr(562 * kSysop + 452, 2), std::string("\xFF\x7F", 2));
+  users.replace(562 * kSysop + 452, 2, std::string("\x3C\x00", 2));
+  const std::map<std::string, std::string> after = TreeFiles(Host());
+  for (const auto& [name, bytes] : after) {
+    ASSERT_EQ(expected.count(name), 1u) << name << " is new";
+    EXPECT_TRUE(bytes == expected.at(name)) << name << " changed";
+  }
+  EXPECT_EQ(after.size(), expected.size());
 }
 
 TEST_F(RealHostTreeTest, TossPostsIntoTestm1AndTouchesOnlyTheFieldsItOwns) {
