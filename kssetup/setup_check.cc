@@ -30,7 +30,7 @@ int CheckSetup(const platform::DriveMap& drives, const std::string& setup_file, 
   out << "Host generation " << host.config.profile().name;
   if (!host.version_text.empty()) out << " (version " << host.version_text << ")";
   out << "\n";
-  const std::string problem = CheckHostFileSizes(drives, host.config, 0, 0);
+  const std::string problem = CheckHostFileSizes(drives, host.config, kEveryNodeFile, 0);
   if (!problem.empty()) {
     out << "DataPath: " << problem << "\n";
     return kCheckFoundProblems;
