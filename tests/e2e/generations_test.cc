@@ -19,6 +19,7 @@
 #include "common/host/msg_header_rec.h"
 #include "tests/e2e/transfer_session.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/qwk_reply_test_packet.h"
 
@@ -295,12 +296,8 @@ TEST_P(GenerationsTest, EmailGoesToTheBaseMemailNames) {
   EXPECT_EQ(std::filesystem::exists(Msgs() + "PRIVMAIL.DAT"), later);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllGenerations, GenerationsTest,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         [](const ::testing::TestParamInfo<HostGeneration>& info) {
-                           return std::string(ProfileOf(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllGenerations, GenerationsTest, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 // A counter the toss raises: 32 bits in C keep their high bits past 65535;
 // A's 16-bit word at its largest stays there instead of wrapping to 0.
