@@ -1,6 +1,7 @@
 #include "door/transfer/upload.h"
 
 #include "common/platform/directory.h"
+#include "door/bluewave/bw_reply_toss.h"
 #include "door/qwk/qwk_reply_toss.h"
 #include "door/session/session_end.h"
 #include "door/transfer/packet_names.h"
@@ -32,14 +33,6 @@ void ShowUploadPrompt(Session& session) {
   terminal.SetColor(kRuleColor);
   terminal.WriteLines(rule);
   terminal.WritePiped("|10Press <CTRL-X> several times to abort upload.\r\n\r\n");
-}
-
-void RefuseBlueWaveReply(Session& session) {
-  Terminal& terminal = *session.terminal;
-  terminal.ResumeIdle();
-  terminal.WritePiped(kNoBlueWaveTossText);
-  session.Log('!', " Blue Wave reply packet not tossed: this door tosses QWK replies only");
-  if (!session.state.AutoUpload) terminal.PauseKey();
 }
 
 std::string_view EntryKindText(platform::EntryKind kind) {
@@ -98,8 +91,9 @@ void LogSizeLimitReached(Session& session, uint64_t limit) {
   }
 }
 
-// Unpacks the QWK reply `file` into the work directory and tosses it.
-void ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std::string& file) {
+// Unpacks the reply `file` into the work directory and hands it to `toss`.
+void ProcessReplyFile(Session& session, SessionPrograms& programs, const std::string& file,
+                      void (*toss)(Session&)) {
   Terminal& terminal = *session.terminal;
   terminal.SuspendIdle();
   if (!Unpack(programs.stage, programs.setting, file)) {
@@ -109,8 +103,16 @@ void ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std:
   KeepOnlyPlainFiles(session);
   if (LocalCaller(session) && session.setup.Get(SetupRec::DeleteLocalReplies) != 0)
     platform::DeleteFile(session.drives, file);
-  ProcessQwkReply(session);
+  toss(session);
   terminal.ResumeIdle();
+}
+
+// Where a QWK reply that came in the same batch as a Blue Wave one waits
+// while the Blue Wave reply is unpacked, tossed and cleared away: beside
+// the node's work directory, under a name of the node's own.
+std::string SetAsideName(Session& session) {
+  return session.setup.Get(SetupRec::TempPath) + "QWKREPLY." +
+         std::to_string(session.terminal->state().NodeNumber);
 }
 
 }  // namespace
@@ -151,15 +153,18 @@ void Upload(Session& session) {
     return;
   }
   if (has_blue_wave) {
-    RefuseBlueWaveReply(session);
-    // A QWK reply that came in the same batch lies in the work directory
-    // too; it stays for its own turn.
-    if (!has_qwk) ClearWorkDirectory(session);
+    // A QWK reply received in the same batch lies in the work directory
+    // too; it waits for its own turn outside it.
+    const bool set_aside =
+        has_qwk && !local && platform::RenameFile(drives, dir + qwk, SetAsideName(session)) == 0;
+    ProcessReplyFile(session, programs, dir + blue_wave, TossBlueWaveReply);
+    ClearWorkDirectory(session);
+    if (set_aside) platform::RenameFile(drives, SetAsideName(session), dir + qwk);
   }
   // Cleared after a failed archiver too: what it left may be as big as the
   // size limit allows, or not a file at all.
   if (has_qwk) {
-    ProcessQwkReplyFile(session, programs, dir + qwk);
+    ProcessReplyFile(session, programs, dir + qwk, ProcessQwkReply);
     ClearWorkDirectory(session);
   }
   terminal.ResumeIdle();
