@@ -20,7 +20,6 @@ using fixture::BwTossRig;
 
 TEST(BwOfflineConfigTest, SettingsAreStoredAndClearFlagsLeaveHisOwn) {
   BwTossRig rig;
-  rig.AddStandardBases();
   rig.Start();
   DoorUserRec& user = rig.session_.users.user();
   user.Set(DoorUserRec::Flags, DoorUserRec::kHotkeys);
@@ -55,7 +54,6 @@ TEST(BwOfflineConfigTest, SettingsAreStoredAndClearFlagsLeaveHisOwn) {
 // caller may not read), all selected before.
 struct AreaBench {
   AreaBench(uint8_t area_config_mode, bool exempt) {
-    rig.AddStandardBases();
     rig.bases_.push_back(fixture::ForcedBase("FORCED", 3, "Forced"));
     MsgBaseRec secret = fixture::LocalBase("SECRET", 4, "Secret");
     secret.Set(MsgBaseRec::ReadCondition, "s255");
@@ -128,7 +126,6 @@ TEST(BwOfflineConfigTest, AnEmptyAreaListLeavesTheSelection) {
 
 TEST(BwOfflineConfigTest, RequestListIsLoggedAndLeftAlone) {
   BwTossRig rig;
-  rig.AddStandardBases();
   rig.Start();
   const std::string req = fixture::ReqFile({"KOVASEND.ZIP", std::string("EVIL\x1B.TXT"), ""});
   rig.Put("KOVABBS.REQ", req);

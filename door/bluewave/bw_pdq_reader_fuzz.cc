@@ -17,29 +17,17 @@
 #include "door/bluewave/bw_pdq_rec.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace {
-
 using ks::fuzz::Require;
-
-void CheckText(const std::string& text, size_t maximum) {
-  Require(text.size() <= maximum);
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    Require(byte >= 32 && byte != 127);
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file = ks::fuzz::InputBytes(data, size);
   const std::optional<ks::OfflineConfig> config = ks::ReadOfflineConfig(file);
   Require(config.has_value() == (size >= ks::PdqHeaderRec::kSize));
   if (!config) return 0;
-  for (const std::string& keyword : config->keywords) CheckText(keyword, 20);
-  for (const std::string& filter : config->filters) CheckText(filter, 20);
-  for (const std::string& macro : config->macros) CheckText(macro, 76);
-  CheckText(config->password, 20);
+  for (const std::string& keyword : config->keywords) ks::fuzz::RequirePrintable(keyword, 20);
+  for (const std::string& filter : config->filters) ks::fuzz::RequirePrintable(filter, 20);
+  for (const std::string& macro : config->macros) ks::fuzz::RequirePrintable(macro, 76);
+  ks::fuzz::RequirePrintable(config->password, 20);
   Require(!config->password_usage || *config->password_usage <= 3);
   const uint8_t flags = ks::fuzz::ByteAt(file, 676);
   const size_t records = (size - ks::PdqHeaderRec::kSize) / ks::PdqAreaRec::kSize;
@@ -48,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (config->area_tags) {
     Require(config->area_tags->size() == std::min(records, ks::kPdqAreasMax));
     for (const std::string& tag : *config->area_tags) {
-      CheckText(tag, 8);
+      ks::fuzz::RequirePrintable(tag, 8);
       for (char c : tag) Require(c < 'a' || c > 'z');
     }
   }

@@ -11,10 +11,6 @@ std::string_view UpToZero(std::string_view bytes) {
 
 }  // namespace
 
-std::string ReplyFieldText(std::string_view bytes, size_t maximum) {
-  return std::string(UpToZero(bytes).substr(0, maximum));
-}
-
 std::string ReplyFieldPrintable(std::string_view bytes, size_t maximum) {
   std::string text;
   for (char c : UpToZero(bytes)) {

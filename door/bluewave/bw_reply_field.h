@@ -8,11 +8,9 @@
 
 namespace ks {
 
-// The field's text cut to `maximum` characters, as it stands.
-std::string ReplyFieldText(std::string_view bytes, size_t maximum);
-
-// The same with control bytes (below 32, and 127) dropped before the cut:
-// what a name, a subject or a setting of the caller may hold.
+// The field's text with its control bytes (below 32, and 127) dropped, cut
+// to `maximum` characters: what a name, a subject or a setting of the
+// caller may hold. (CharArrayText of text.h gives a field as it stands.)
 std::string ReplyFieldPrintable(std::string_view bytes, size_t maximum);
 
 }  // namespace ks

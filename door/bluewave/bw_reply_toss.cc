@@ -25,7 +25,6 @@
 #include "door/qwk/qwk_reply_sender.h"
 #include "door/qwk/reply_file_source.h"
 #include "door/qwk/reply_posting.h"
-#include "door/terminal/program_end.h"
 
 namespace ks {
 
@@ -71,16 +70,6 @@ std::optional<std::string> ReadPacketFile(const Session& session, const std::str
   return bytes;
 }
 
-// A name from the packet as the log and the screen may show it.
-std::string Printable(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return text;
-}
-
 class BlueWaveToss {
  public:
   BlueWaveToss(Session& session, UplReader& reader)
@@ -112,28 +101,12 @@ class BlueWaveToss {
 };
 
 void BlueWaveToss::Run() {
-  terminal_.SuspendIdle();
-  bool in_time = true;
-  try {
-    posting_.RecoverStoppedTosses();
-    ShowTossBanner(terminal_, " Tossing your BLUE WAVE reply packet into the message bases:" +
-                                  RepeatChar(' ', 19));
-    if (reader_.ReplyCount() == 0) {
-      terminal_.WritePiped("|03<no messages found in packet>\r\n");
-    } else {
-      in_time = TossAll();
-    }
-    posting_.Close();
-    terminal_.WriteText("\r\n");
-  } catch (const ProgramEnd&) {
-    // The visit ends in the middle of the toss: what was posted is counted.
-    posting_.BookCounts();
-    throw;
-  }
-  posting_.BookCounts();
-  if (!in_time) terminal_.TimeLimitEnd();
-  terminal_.ResumeIdle();
-  if (!session_.state.AutoUpload) terminal_.PauseKey();
+  posting_.RunToss(
+      " Tossing your BLUE WAVE reply packet into the message bases:" + RepeatChar(' ', 19), [&] {
+        if (reader_.ReplyCount() > 0) return TossAll();
+        terminal_.WritePiped("|03<no messages found in packet>\r\n");
+        return true;
+      });
 }
 
 bool BlueWaveToss::TossAll() {
@@ -152,7 +125,8 @@ bool BlueWaveToss::TossAll() {
 
 void BlueWaveToss::Handle(const UplReply& reply) {
   if (reply.Inactive()) {
-    session_.Log(kPostLog, " Inactive reply " + Quoted(Printable(reply.subject)) + " passed over");
+    session_.Log(kPostLog,
+                 " Inactive reply " + Quoted(LoggableText(reply.subject)) + " passed over");
     return;
   }
   uint64_t r = 0;
@@ -168,7 +142,7 @@ void BlueWaveToss::Handle(const UplReply& reply) {
       break;
     case Target::kBase:
       if (r == UINT64_MAX) {
-        Refuse(" Reply to an unknown message base (tag " + Quoted(Printable(reply.echo_tag)) +
+        Refuse(" Reply to an unknown message base (tag " + Quoted(LoggableText(reply.echo_tag)) +
                ") passed over");
       } else if (!MayPostInBase(session_, base)) {
         Refuse(" Reply to base " + Quoted(base.Get(MsgBaseRec::FileStem)) +
@@ -209,8 +183,9 @@ Target BlueWaveToss::TargetOf(const UplReply& reply, uint64_t* r, MsgBaseRec* ba
   }
   if (!text_) {
     terminal_.SetColor(12);
-    terminal_.WriteText("Error, message text \"" + Printable(name) + "\" doesn't exist.\r\n\r\n");
-    session_.Log(kErrorLog, " Message text " + Quoted(Printable(name)) + " of reply " +
+    terminal_.WriteText("Error, message text \"" + LoggableText(name) +
+                        "\" doesn't exist.\r\n\r\n");
+    session_.Log(kErrorLog, " Message text " + Quoted(LoggableText(name)) + " of reply " +
                                 std::to_string(reply.index + 1) +
                                 (PlainTextFileName(name) ? " is missing or no plain file"
                                                          : " refused: not a plain file name"));

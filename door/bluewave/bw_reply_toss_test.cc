@@ -25,9 +25,6 @@ constexpr int32_t kTossTime = 983800000;
 
 // A rig with GENERAL (1, local) and FIDONET (2, networked), started.
 struct Bench {
-  explicit Bench(HostGeneration generation = HostGeneration::kA) : rig(generation) {
-    rig.AddStandardBases();
-  }
   void Start() {
     rig.Start();
     rig.clock_.SetSeconds(kTossTime);
@@ -83,9 +80,7 @@ TEST(BwReplyTossTest, ReplyListOfACommonReaderLandsWhereItsTagsSay) {
   EXPECT_EQ(fido[0].lines[2], kSignature);
   EXPECT_EQ(fido[0].lines[3], "--- Kovasend");  // networked with AddOrigin
   // The networked base is marked as having new posts.
-  MsgBaseRec fidonet =
-      test.rig.DiskRecord<MsgBaseRec>(test.rig.bbs_.NativeDir("data") + "MBASES.DAT", 1);
-  EXPECT_TRUE(fidonet.HasFlag(MsgBaseRec::kHasNewPosts));
+  EXPECT_TRUE(test.rig.DiskBase(1).HasFlag(MsgBaseRec::kHasNewPosts));
 
   const auto email = test.rig.Stored("EMAIL");
   ASSERT_EQ(email.size(), 1u);

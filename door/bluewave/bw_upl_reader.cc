@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/util/text.h"
 #include "door/bluewave/bw_reply_field.h"
 #include "door/bluewave/bw_upl_rec.h"
 
@@ -54,8 +55,8 @@ UplReply UplReader::Reply(uint64_t i) {
   reply.message_attr = rec.Get(UplRec::MessageAttr);
   reply.netmail_attr = rec.Get(UplRec::NetmailAttr);
   reply.written_at = rec.Get(UplRec::WrittenAt);
-  reply.text_file_name = ReplyFieldText(rec.Get(UplRec::TextFileName), UplRec::TextFileName.length);
-  reply.echo_tag = ReplyFieldText(rec.Get(UplRec::UplEchoTag), UplRec::UplEchoTag.length);
+  reply.text_file_name = CharArrayText(rec.Get(UplRec::TextFileName), UplRec::TextFileName.length);
+  reply.echo_tag = CharArrayText(rec.Get(UplRec::UplEchoTag), UplRec::UplEchoTag.length);
   return reply;
 }
 

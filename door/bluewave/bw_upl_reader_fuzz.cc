@@ -19,14 +19,6 @@ namespace {
 
 using ks::fuzz::Require;
 
-void CheckText(const std::string& text, size_t maximum) {
-  Require(text.size() <= maximum);
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    Require(byte >= 32 && byte != 127);
-  }
-}
-
 void CheckFileName(const std::string& name) {
   Require(name.size() <= ks::UplRec::TextFileName.length);
   if (!ks::PlainTextFileName(name)) return;
@@ -49,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(reader.record_length() >= ks::UplRec::kReadEnd);
   Require(reader.record_length() <= ks::UplRec::kSize);
   Require(reader.header_length() + reader.ReplyCount() * reader.record_length() <= size);
-  CheckText(reader.reader_tear(), 16);
+  ks::fuzz::RequirePrintable(reader.reader_tear(), 16);
   for (uint64_t i = 0; i < reader.ReplyCount(); ++i) {
     const ks::UplReply reply = reader.Reply(i);
     Require(reply.index == i);
-    CheckText(reply.from, 36);
-    CheckText(reply.to, 36);
-    CheckText(reply.subject, 36);
+    ks::fuzz::RequirePrintable(reply.from, 36);
+    ks::fuzz::RequirePrintable(reply.to, 36);
+    ks::fuzz::RequirePrintable(reply.subject, 36);
     CheckFileName(reply.text_file_name);
     Require(reply.echo_tag.size() <= ks::UplRec::UplEchoTag.length);
   }

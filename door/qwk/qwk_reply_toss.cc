@@ -20,7 +20,6 @@
 #include "door/qwk/qwk_reply_sender.h"
 #include "door/qwk/reply_file_source.h"
 #include "door/qwk/reply_posting.h"
-#include "door/terminal/program_end.h"
 
 namespace ks {
 
@@ -57,25 +56,8 @@ class QwkToss {
 };
 
 void QwkToss::Run(QwkReplyReader& reader) {
-  terminal_.SuspendIdle();
-  bool in_time = true;
-  try {
-    posting_.RecoverStoppedTosses();
-    ShowTossBanner(terminal_,
-                   " Tossing your QWK reply packet into the message bases:" + RepeatChar(' ', 25));
-    in_time = TossAll(reader);
-    posting_.Close();
-    terminal_.WriteText("\r\n");
-  } catch (const ProgramEnd&) {
-    // The visit ends in the middle of the toss (a lost carrier): what was
-    // posted stays posted and is counted before the door ends.
-    posting_.BookCounts();
-    throw;
-  }
-  posting_.BookCounts();
-  if (!in_time) terminal_.TimeLimitEnd();
-  terminal_.ResumeIdle();
-  if (!session_.state.AutoUpload) terminal_.PauseKey();
+  posting_.RunToss(" Tossing your QWK reply packet into the message bases:" + RepeatChar(' ', 25),
+                   [&] { return TossAll(reader); });
 }
 
 bool QwkToss::TossAll(QwkReplyReader& reader) {

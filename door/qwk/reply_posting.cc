@@ -4,6 +4,7 @@
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
 #include "common/util/text.h"
+#include "door/terminal/program_end.h"
 
 namespace ks {
 
@@ -46,6 +47,27 @@ ReplyPosting::ReplyPosting(Session& session)
       journal_(session.drives, session.setup.Get(SetupRec::TempPath),
                session.terminal->state().NodeNumber),
       open_bases_(session.drives) {}
+
+void ReplyPosting::RunToss(std::string_view title, const std::function<bool()>& replies) {
+  terminal_.SuspendIdle();
+  bool in_time = true;
+  try {
+    RecoverStoppedTosses();
+    ShowTossBanner(terminal_, title);
+    in_time = replies();
+    Close();
+    terminal_.WriteText("\r\n");
+  } catch (const ProgramEnd&) {
+    // The visit ends in the middle of the toss (a lost carrier): what was
+    // posted stays posted and is counted before the door ends.
+    BookCounts();
+    throw;
+  }
+  BookCounts();
+  if (!in_time) terminal_.TimeLimitEnd();
+  terminal_.ResumeIdle();
+  if (!session_.state.AutoUpload) terminal_.PauseKey();
+}
 
 void ReplyPosting::RecoverStoppedTosses() {
   journal_.Open();

@@ -10,6 +10,7 @@
 // fingerprint the next toss on any node records first (RecoverStoppedTosses).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,14 @@ bool MaySendEmail(Session& session);
 class ReplyPosting {
  public:
   explicit ReplyPosting(Session& session);
+
+  // A whole toss: the inactivity limit off; stopped tosses recovered; the
+  // banner of `title` (ShowTossBanner); `replies`, which posts and answers
+  // false when the caller's time ran out before the end; the files closed
+  // and a line end; the counts booked, also when the visit ends inside
+  // (ProgramEnd passes on after them); the time-limit end when the time
+  // ran out; the limit on again and a key unless the upload is automatic.
+  void RunToss(std::string_view title, const std::function<bool()>& replies);
 
   // Opens the node's journal and records the fingerprints of posts that a
   // toss which stopped (on any node) made without them; each is logged

@@ -1,6 +1,7 @@
 #include "door/transfer/upload.h"
 
 #include "common/platform/directory.h"
+#include "common/util/text.h"
 #include "door/bluewave/bw_reply_toss.h"
 #include "door/qwk/qwk_reply_toss.h"
 #include "door/session/session_end.h"
@@ -55,17 +56,6 @@ std::string_view EntryKindText(platform::EntryKind kind) {
   return "not a file";
 }
 
-// A name from the caller's archive as the log may show it: control bytes
-// would end the line or colour the sysop's screen.
-std::string Printable(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return text;
-}
-
 // Right after unpacking, before anything is read: only plain files stay.
 // A link, a directory or a hard link could lead the toss, or
 // the next archiver or download, to a file outside the work directory,
@@ -73,8 +63,9 @@ std::string Printable(std::string_view name) {
 void KeepOnlyPlainFiles(Session& session) {
   for (const platform::RemovedEntry& entry :
        platform::RemoveAllButPlainFiles(session.drives, session.state.NodeWorkDir)) {
-    session.Log('!', " Removed \"" + Printable(entry.name) + "\" from the unpacked reply packet: " +
-                         std::string(EntryKindText(entry.kind)));
+    session.Log('!',
+                " Removed \"" + LoggableText(entry.name) +
+                    "\" from the unpacked reply packet: " + std::string(EntryKindText(entry.kind)));
   }
 }
 
@@ -85,7 +76,7 @@ void LogSizeLimitReached(Session& session, uint64_t limit) {
   for (const platform::FoundFile& file :
        platform::FindFiles(session.drives, session.state.NodeWorkDir + "*.*")) {
     if (file.size < limit) continue;
-    session.Log('!', " Unpacking stopped: \"" + Printable(file.name) +
+    session.Log('!', " Unpacking stopped: \"" + LoggableText(file.name) +
                          "\" reached the size limit of " + std::to_string(limit) + " bytes");
     return;
   }

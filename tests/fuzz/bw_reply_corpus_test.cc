@@ -16,24 +16,13 @@
 #include "door/bluewave/bw_reply_text.h"
 #include "door/bluewave/bw_upl_reader.h"
 #include "door/bluewave/bw_upl_rec.h"
+#include "tests/fuzz/corpus_files.h"
 
 namespace ks {
 namespace {
 
-std::vector<std::filesystem::path> CorpusFiles(const char* reader) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(
-           std::string(KOVASEND_SOURCE_DIR "/tests/corpus/") + reader)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using fuzz::Contents;
+using fuzz::CorpusFiles;
 
 bool Printable(const std::string& text) {
   return std::none_of(text.begin(), text.end(), [](char c) {
