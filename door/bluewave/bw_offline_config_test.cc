@@ -48,6 +48,8 @@ TEST(BwOfflineConfigTest, SettingsAreStoredAndClearFlagsLeaveHisOwn) {
             DoorUserRec::kHotkeys | DoorUserRec::kExpert | DoorUserRec::kSkipOwnMessages);
   EXPECT_TRUE(BwTossRig::Has(rig.Screen(), "Updating your configuration ... Done!\r\n"));
   EXPECT_TRUE(BwTossRig::Has(rig.LogText(), " Updating user's configuration."));
+  // A packet of the configuration alone is no error.
+  EXPECT_TRUE(BwTossRig::Has(rig.LogText(), " Blue Wave reply packet holds no KOVABBS.UPL"));
 }
 
 // GENERAL (1), FIDONET (2), FORCED (3, forced scan) and SECRET (4, which the

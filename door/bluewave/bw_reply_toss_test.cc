@@ -373,5 +373,50 @@ TEST(BwReplyTossTest, EmailToTheSysopIsFeedbackAndAnUnknownNameIsTold) {
   EXPECT_TRUE(BwTossRig::Has(test.rig.LogText(), " Unable to find user \"Nobody Here\"!"));
 }
 
+TEST(BwReplyTossTest, TextOfAnyLineEndsIsStoredLineByLineAndTooLongATextIsCut) {
+  Bench test;
+  test.Start();
+  const std::string long_line(300, 'x');
+  test.Toss({Reply("00000.MSG", "GENERAL", "Ends"), Reply("00001.MSG", "GENERAL", "Huge")},
+            {"lf\ncr\rcrlf\r\n" + long_line + "\r\nlast", std::string(80000, 'y')});
+  const auto posts = test.rig.Stored("GENERAL");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].lines, (std::vector<std::string>{"lf", "cr", "crlf", std::string(255, 'x'),
+                                                      std::string(45, 'x'), "last", kSignature}));
+  // The stored text stays within its 16-bit length and keeps its signature.
+  EXPECT_LE(posts[1].text.size(), 65535u);
+  EXPECT_EQ(posts[1].lines.back(), kSignature);
+  EXPECT_EQ(BwTossRig::Count(test.rig.LogText(), " Message text too long; its end was left out"),
+            1u);
+}
+
+TEST(BwReplyTossTest, PrivateRepliesArePrivateWhereTheBaseAllowsIt) {
+  Bench test;
+  test.rig.bases_[0] = fixture::PrivateAllowedBase("GENERAL", 1, "General");
+  test.Start();
+  BwTestReply to_general = Reply("00000.MSG", "GENERAL", "Quiet");
+  to_general.message_attr = UplRec::kPrivate;
+  BwTestReply to_fido = Reply("00001.MSG", "FIDONET", "Loud");
+  to_fido.message_attr = UplRec::kPrivate;
+  test.Toss({to_general, to_fido}, {"a\r\n", "b\r\n"});
+  EXPECT_TRUE(test.rig.Stored("GENERAL").at(0).header.HasStatus(H::kPrivate));
+  EXPECT_FALSE(test.rig.Stored("FIDONET").at(0).header.HasStatus(H::kPrivate));
+}
+
+TEST(BwReplyTossTest, ATagOfABaseTheCallerMayNotReadIsRefusedNotRedirected) {
+  Bench test;
+  MsgBaseRec secret = fixture::LocalBase("SECRET", 3, "Secret");
+  secret.Set(MsgBaseRec::ReadCondition, "s255");
+  test.rig.bases_.push_back(secret);
+  test.Start();
+  // By its file name the reply would go to GENERAL (BaseNumber 1).
+  test.Toss({Reply("2.MSG", "SECRET", "Sneaky")}, {"x\r\n"});
+  EXPECT_EQ(test.Posts("GENERAL") + test.Posts("SECRET"), 0u);
+  EXPECT_TRUE(BwTossRig::Has(test.rig.Screen(), "Unknown message base."));
+  EXPECT_TRUE(BwTossRig::Has(test.rig.LogText(),
+                             " Reply to base \"SECRET\" refused: no right to "
+                             "post"));
+}
+
 }  // namespace
 }  // namespace ks
