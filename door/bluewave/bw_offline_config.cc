@@ -1,6 +1,7 @@
 #include "door/bluewave/bw_offline_config.h"
 
-#include <algorithm>
+#include <set>
+#include <string>
 
 #include "common/doorfiles/area_scan_file.h"
 #include "common/doorfiles/host_scan_file.h"
@@ -30,12 +31,9 @@ void ApplySettings(DoorUserRec* user, const OfflineConfig& config) {
   user->Set(DoorUserRec::Flags, flags);
 }
 
-bool Named(const std::vector<std::string>& tags, std::string_view stem) {
-  const std::string upper = UpperCase(stem);
-  return std::find(tags.begin(), tags.end(), upper) != tags.end();
-}
-
-void UpdateAreas(Session& session, const std::vector<std::string>& tags) {
+// The tags looked up in a set: a hostile list of many tags costs once.
+void UpdateAreas(Session& session, const std::vector<std::string>& tag_list) {
+  const std::set<std::string> tags(tag_list.begin(), tag_list.end());
   Terminal& terminal = *session.terminal;
   terminal.WritePiped("|09Updating area configuration ... |07");
   std::vector<uint16_t>& selected = session.areas.SelectedList();
@@ -50,7 +48,8 @@ void UpdateAreas(Session& session, const std::vector<std::string>& tags) {
     terminal.WriteText(PadRight(std::to_string(percent) + "%", 4));
     MsgBaseRec base = session.message_bases.NewRecord();
     ReadMessageBase(session.message_bases, r, &base);
-    bool wanted = Named(tags, base.Get(MsgBaseRec::FileStem)) || BaseForced(session, base);
+    bool wanted =
+        tags.contains(UpperCase(base.Get(MsgBaseRec::FileStem))) || BaseForced(session, base);
     if (wanted && !session.CanRead(base)) wanted = false;
     const uint16_t number = base.Get(MsgBaseRec::BaseNumber);
     if (wanted) selected.push_back(number);

@@ -1,6 +1,7 @@
 #include "door/bluewave/bw_reply_toss.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ class BlueWaveToss {
 
  private:
   bool TossAll();
+  // The MBASES.DAT record of each upper-cased FileStem (the first of a
+  // stem), read once per toss.
+  void IndexStems();
   void Handle(const UplReply& reply);
   // Where the reply goes; for kBase `*r` and `*base` are the base's.
   Target TargetOf(const UplReply& reply, uint64_t* r, MsgBaseRec* base);
@@ -95,6 +99,7 @@ class BlueWaveToss {
   Session& session_;
   Terminal& terminal_;
   UplReader& reader_;
+  std::map<std::string, uint64_t> stems_;
   ReplyPosting posting_;
   std::optional<std::string> text_;  // the reply's text file, as read
   uint64_t text_size_ = 0;           // its whole size
@@ -109,7 +114,17 @@ void BlueWaveToss::Run() {
       });
 }
 
+void BlueWaveToss::IndexStems() {
+  MsgBaseRec base = session_.message_bases.NewRecord();
+  const uint64_t count = CountMessageBases(session_.message_bases);
+  for (uint64_t r = 0; r < count; ++r) {
+    ReadMessageBase(session_.message_bases, r, &base);
+    stems_.emplace(UpperCase(base.Get(MsgBaseRec::FileStem)), r);
+  }
+}
+
 bool BlueWaveToss::TossAll() {
+  IndexStems();
   for (uint64_t i = 0; i < reader_.ReplyCount(); ++i) {
     if (i > 0 && !terminal_.KeepTimeAndCarrier()) {
       session_.Log(kCallerLog,
@@ -195,15 +210,10 @@ Target BlueWaveToss::TargetOf(const UplReply& reply, uint64_t* r, MsgBaseRec* ba
   if (tag == "EMAIL") return Target::kEmail;
   if (tag == "NETMAIL") return Target::kNetmail;
   MsgBaseFile& bases = session_.message_bases;
-  if (!tag.empty()) {
-    const uint64_t count = CountMessageBases(bases);
-    for (uint64_t i = 0; i < count; ++i) {
-      ReadMessageBase(bases, i, base);
-      if (UpperCase(base->Get(MsgBaseRec::FileStem)) == tag) {
-        *r = i;
-        return Target::kBase;
-      }
-    }
+  if (const auto named = stems_.find(tag); !tag.empty() && named != stems_.end()) {
+    *r = named->second;
+    ReadMessageBase(bases, *r, base);  // as it is now
+    return Target::kBase;
   }
   // The tag names nothing: the number of the file name decides.
   if (name.starts_with("0.") || name.starts_with("1.")) return Target::kEmail;
