@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/host/msg_header_rec.h"
 #include "door/bluewave/bw_upl_rec.h"
+#include "door/terminal/program_end.h"
 #include "tests/fixture/bw_reply_packet.h"
 #include "tests/fixture/bw_toss_rig.h"
 
@@ -416,6 +418,34 @@ TEST(BwReplyTossTest, ATagOfABaseTheCallerMayNotReadIsRefusedNotRedirected) {
   EXPECT_TRUE(BwTossRig::Has(test.rig.LogText(),
                              " Reply to base \"SECRET\" refused: no right to "
                              "post"));
+}
+
+TEST(BwReplyTossTest, AtTheTimeLimitTheTossEndsAndWhatWasPostedIsCounted) {
+  Bench test;
+  std::vector<BwTestReply> replies = {Reply("00000.MSG", "GENERAL", "One"),
+                                      Reply("00001.MSG", "GENERAL", "Two")};
+  for (int i = 0; i < 4; ++i) replies.push_back(Reply("9.MSG", "NOSUCH", "Refused"));
+  replies.push_back(Reply("00002.MSG", "GENERAL", "Three"));
+  test.Start();
+  const HostUserRec before = test.rig.DiskUser(BbsFixture::kCaller);
+  test.rig.Put("9.MSG", "x\r\n");
+  // Three seconds: the third refusal's pause uses up the last of them.
+  test.rig.session_.terminal->state().SecondsLeft = 3;
+  std::optional<int> exit_code;
+  try {
+    test.Toss(replies, {"a\r\n", "b\r\n", "", "", "", "", "c\r\n"});
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(test.Posts("GENERAL"), 2u);
+  EXPECT_TRUE(BwTossRig::Has(test.rig.LogText(),
+                             " Time limit reached; the rest of the Blue Wave "
+                             "reply list (from reply 6) is not tossed"))
+      << test.rig.LogText();
+  EXPECT_EQ(test.rig.DiskUser(BbsFixture::kCaller).Get(HostUserRec::PostCount),
+            before.Get(HostUserRec::PostCount) + 2);
+  EXPECT_TRUE(test.rig.session_.state.MessagesPosted);
 }
 
 }  // namespace
