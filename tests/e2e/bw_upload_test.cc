@@ -22,6 +22,7 @@
 #include "common/host/msg_header_rec.h"
 #include "tests/e2e/transfer_session.h"
 #include "tests/fixture/bw_reply_packet.h"
+#include "tests/fixture/host_generations.h"
 
 namespace ks::e2e {
 namespace {
@@ -34,20 +35,6 @@ constexpr uint16_t kGeneral = 7;
 constexpr uint16_t kFido = 8;
 constexpr uint16_t kChat = 9;
 constexpr char kSignature[] = " * Kovasend offline mail +  [BWAVE]";
-
-std::string GenerationName(const ::testing::TestParamInfo<HostGeneration>& info) {
-  switch (info.param) {
-    case HostGeneration::kA:
-      return "A";
-    case HostGeneration::kB:
-      return "B";
-    case HostGeneration::kC2:
-      return "C2";
-    case HostGeneration::kC3:
-      return "C3";
-  }
-  return "unknown";
-}
 
 // A Blue Wave caller's visit on a BBS of `generation` with GENERAL (local),
 // FIDONET (networked) and CHAT.
@@ -279,10 +266,8 @@ TEST_F(BwBatchUploadTest, QwkReplyOfTheSameBatchIsTossedAfterTheBlueWaveOne) {
   EXPECT_TRUE(std::filesystem::is_empty(bbs_.NativeDir("temp") + "1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, BwUploadTest,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         GenerationName);
+INSTANTIATE_TEST_SUITE_P(Generations, BwUploadTest, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 }  // namespace
 }  // namespace ks::e2e
