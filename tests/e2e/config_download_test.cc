@@ -2,6 +2,7 @@
 // Wave caller who switches to QWK gets a QWK packet at his next "D".
 #include <gtest/gtest.h>
 
+#include "common/doorfiles/area_scan_rec.h"
 #include "tests/e2e/transfer_session.h"
 
 namespace ks::e2e {
@@ -54,6 +55,28 @@ TEST_F(ConfigDownloadTest, CallerWhoSwitchedToQwkGetsAQwkPacketNextTime) {
   UnpackReceived();
   EXPECT_EQ(Received("MESSAGES.DAT").size(), 5u * 128);  // producer block and two messages
   EXPECT_EQ(LastRead(), kNewPostedAt);
+}
+
+TEST_F(ConfigDownloadTest, AreasDeselectedOnTheScreenAreLeftOutOfTheSameVisitsDownload) {
+  Start();
+  EnterMenu();
+  Answer(kPrompt, "c");
+  Answer(kPrompt, "c");  // the fixture's configuration prompt is the main menu's
+  Answer(",Q=Quit,?=Commands List)\r\n: ", "-*\r");
+  ASSERT_TRUE(session_.WaitFor("Area #3 \"General\" WILL NOT be scanned."))
+      << session_.caller_output();
+  Answer(kPause, "\r");
+  Answer(",Q=Quit,?=Commands List)\r\n: ", "q");
+  Answer(kPrompt, "q");
+  Answer(kPrompt, "d");
+  Answer(kBundlingPrompt, "\r");  // the table holds no area
+  ASSERT_TRUE(session_.WaitFor("No messages were bundled, so no mail packet was made."))
+      << fixture::WithoutEscapes(session_.caller_output());
+  LeaveFromMenu();
+  EXPECT_EQ(LastRead(), kLastRead);
+  EXPECT_FALSE(MailDeleted());
+  EXPECT_EQ(ReadFile(bbs_.NativeDir("scan") + "0.SCN"),
+            std::string(AreaScanRec::Of(kBaseNumber, false).view()));
 }
 
 }  // namespace
