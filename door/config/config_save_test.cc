@@ -51,7 +51,9 @@ TEST(ConfigSaveTest, UnwrittenRecordEndsWithItsDosNumberBeforeAnyAnswer) {
     } catch (const ProgramEnd& end) {
       ADD_FAILURE() << "ended with " << end.exit_code << ": " << view.text();
     }
-    if (c.not_shown) EXPECT_EQ(view.text().find(c.not_shown), std::string::npos) << view.text();
+    if (c.not_shown) {
+      EXPECT_EQ(view.text().find(c.not_shown), std::string::npos) << view.text();
+    }
   }
 }
 
