@@ -118,17 +118,17 @@ TEST_P(KssetupVisit, InitCheckAndAFirstVisitWithAQwkDownload) {
   Expect(kPause);
   session_.SendLocal("\r");
   Expect(kPrompt);
+  // The configuration menu (KS_CFG) switches the caller to QWK packets.
+  session_.SendLocal("C");
+  Expect("Packet format: QWK or Blue Wave");
+  session_.SendLocal("T");
+  Expect("Kovasend will now create QWK format mail packets for you.");
+  Expect(kPause);
+  session_.SendLocal("\r");
+  session_.SendLocal("Q");
+  Expect(kPrompt);
   session_.SendLocal("Q");
   EXPECT_EQ(session_.Wait(), 0) << session_.local_output();
-
-  // The caller takes QWK packets, as the configuration menu's T makes him.
-  DoorUsers users;
-  const platform::DriveMap drives;
-  ASSERT_FALSE(users.OpenAndFindUser(drives, door_,
-                                     bbs_.user(BbsFixture::kCaller).Get(HostUserRec::RealName)));
-  users.user().Set(DoorUserRec::UseQwk, 1);
-  users.SaveUser();
-  users.CloseUsers();
 
   fixture::SessionHarness second;
   second.Start(options);
