@@ -246,6 +246,12 @@ int File::Truncate(uint64_t size) {
   return 0;
 }
 
+int File::Sync() {
+  if (fd_ < 0) return 103;
+  if (::fsync(fd_) != 0) return DosErrorOf(errno, true);
+  return 0;
+}
+
 bool File::Reserve(uint64_t offset, uint64_t length) {
   if (fd_ < 0 || length == 0) return false;
   return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),

@@ -86,6 +86,9 @@ class File {
   int AppendOrCutBack(const void* buffer, size_t length, uint64_t* landed);
   int Size(uint64_t* size) const;
   int Truncate(uint64_t size);
+  // Waits until the file's bytes are on the disk (fsync), so that a file
+  // renamed over another after it is whole even when the machine stops.
+  int Sync();
   // Asks the file system to set aside the disk space of `length` bytes at
   // `offset` without changing the file's size, so that writing them later
   // costs less. Only a hint: false when the space was not set aside (the
