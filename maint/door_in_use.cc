@@ -1,0 +1,39 @@
+#include "maint/door_in_use.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/platform/directory.h"
+
+namespace ks {
+
+namespace {
+
+constexpr std::string_view kTempLogStem = "TEMPLOG.";
+constexpr int kMaxNode = 255;
+
+// The node number of a TEMPLOG.<n> name, or -1.
+int NodeOf(std::string_view name) {
+  if (name.size() <= kTempLogStem.size()) return -1;
+  int node = 0;
+  for (char c : name.substr(kTempLogStem.size())) {
+    if (c < '0' || c > '9') return -1;
+    node = node * 10 + (c - '0');
+    if (node > kMaxNode) return -1;
+  }
+  return node;
+}
+
+}  // namespace
+
+std::vector<int> NodesInDoor(const platform::DriveMap& drives, std::string_view temp_path) {
+  std::vector<int> nodes;
+  for (const platform::FoundFile& found :
+       platform::FindFiles(drives, std::string(temp_path) + std::string(kTempLogStem) + "*")) {
+    if (int node = NodeOf(found.name); node >= 0) nodes.push_back(node);
+  }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+}  // namespace ks
