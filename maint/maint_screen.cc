@@ -31,13 +31,12 @@ int32_t Clamped(int64_t value) {
 void ShowMaintBanner(LocalScreen& screen) {
   screen.SetWindow(1, kScreenRows);
   screen.Clear();
-  WriteLocal(screen, BoxLine("|09", "", '\xDF') +
-                         BoxLine("|15", " KSMAINT - Kovasend Maintenance Utility") +
-                         BoxLine("|07",
-                                 " Keeps USERS.KS, DUPES.KS and the area selection "
-                                 "files small. Run it while no") +
-                         BoxLine("|07", " node is in the door.") + BoxLine("|08", "", '\xDC') +
-                         "\r\n");
+  WriteLocal(
+      screen,
+      BoxLine("|09", "", '\xDF') + BoxLine("|15", " KSMAINT - Kovasend Maintenance Utility") +
+          BoxLine("|07", " Keeps USERS.KS, DUPES.KS and the area selection files small.") +
+          BoxLine("|07", " Run it from the maintenance batch while no node is in the door.") +
+          BoxLine("|08", "", '\xDC') + "\r\n");
   screen.SetWindow(kMaintWindowTop, kScreenRows);
 }
 
