@@ -252,6 +252,12 @@ int File::Sync() {
   return 0;
 }
 
+int File::SyncFileSystem() {
+  if (fd_ < 0) return 103;
+  if (::syncfs(fd_) != 0) return DosErrorOf(errno, true);
+  return 0;
+}
+
 bool File::Reserve(uint64_t offset, uint64_t length) {
   if (fd_ < 0 || length == 0) return false;
   return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),

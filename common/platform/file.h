@@ -89,6 +89,9 @@ class File {
   // Waits until the file's bytes are on the disk (fsync), so that a file
   // renamed over another after it is whole even when the machine stops.
   int Sync();
+  // Waits until every file written on the file system that holds this one
+  // is on the disk (syncfs): one wait for many files written before.
+  int SyncFileSystem();
   // Asks the file system to set aside the disk space of `length` bytes at
   // `offset` without changing the file's size, so that writing them later
   // costs less. Only a hint: false when the space was not set aside (the
