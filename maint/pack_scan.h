@@ -4,9 +4,10 @@
 // For n = 0 .. (USERS.KS records) - 1 whose ScanPath + n + ".SCN" exists,
 // the records whose BaseNumber is in `base_numbers` are kept in their order.
 // A file of any length is read whole. A file that would come out the same
-// is not written; another is written to <n>.SC$ and renamed over <n>.SCN,
-// so a run stopped at any moment leaves each file old or new. A partial
-// record at the end (a writer cut off) is no record and is dropped.
+// is not written; the others are written to <n>.SC$, brought to the disk
+// together, and then each renamed over its <n>.SCN, so a run stopped at any
+// moment leaves each file old or new. A partial record at the end (a writer
+// cut off) is no record and is dropped.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "maint/maint_files.h"
 #include "maint/rename_plan_rec.h"
 #include "maint/replace_file.h"
+#include "maint/scan_directory.h"
 
 namespace ks {
 
@@ -60,10 +61,12 @@ Plan Decode(std::string_view bytes) {
   return plan;
 }
 
-void RenameIfPresent(const platform::DriveMap& drives, const std::string& from,
-                     const std::string& to) {
-  if (!platform::RegularFileExists(drives, from)) return;
-  CheckDos(platform::RenameFile(drives, from, to));
+std::string ScanName(uint32_t n, std::string_view extension = kScanExtension) {
+  return std::to_string(n) + std::string(extension);
+}
+
+void RenameIfPresent(ScanDirectory& scan, const std::string& from, const std::string& to) {
+  if (scan.Exists(from)) CheckDos(scan.Rename(from, to));
 }
 
 // Records that phase 1 is done; the byte reaches the disk before phase 2.
@@ -78,22 +81,26 @@ void RecordNamingPhase(const platform::DriveMap& drives, const std::string& plan
 
 void CarryOut(const platform::DriveMap& drives, std::string_view directory, const Plan& plan) {
   const std::string plan_name = RenamePlanName(directory);
+  ScanDirectory scan(drives, plan.scan_path);
   if (plan.phase == RenamePlanHeaderRec::kMovingAside) {
-    RenameIfPresent(drives, NewUsersName(directory), InDirectory(directory, kMaintUsersFile));
+    const std::string new_users = NewUsersName(directory);
+    if (platform::RegularFileExists(drives, new_users)) {
+      CheckDos(platform::RenameFile(drives, new_users, InDirectory(directory, kMaintUsersFile)));
+    }
     for (const PlannedStep& step : plan.steps) {
-      const std::string old_name = ScanFileOf(plan.scan_path, step.from);
+      const std::string old_name = ScanName(step.from);
+      if (!scan.Exists(old_name)) continue;
       if (step.remove) {
-        DeleteIfPresent(drives, old_name);
+        CheckDos(scan.Delete(old_name));
       } else {
-        RenameIfPresent(drives, old_name, ScanFileOf(plan.scan_path, step.to, kMovedScanExtension));
+        CheckDos(scan.Rename(old_name, ScanName(step.to, kMovedScanExtension)));
       }
     }
     RecordNamingPhase(drives, plan_name);
   }
   for (const PlannedStep& step : plan.steps) {
-    if (step.remove) continue;
-    RenameIfPresent(drives, ScanFileOf(plan.scan_path, step.to, kMovedScanExtension),
-                    ScanFileOf(plan.scan_path, step.to));
+    if (!step.remove)
+      RenameIfPresent(scan, ScanName(step.to, kMovedScanExtension), ScanName(step.to));
   }
   CheckDos(platform::DeleteFile(drives, plan_name));
 }
