@@ -144,6 +144,13 @@ class FileLock {
   uint64_t length_ = 0;
 };
 
+// Whether any process holds a file open for writing, as the kernel tells
+// it: a read lease is granted only on a file that nobody has open for
+// writing. kUnknown where no lease can be asked for (a file system without
+// leases, or a file of another owner) or the file cannot be opened.
+enum class WriterState { kNone, kOpenForWriting, kUnknown };
+WriterState FindWriter(const DriveMap& drives, std::string_view name);
+
 // Whole-file helpers.
 int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents);
 int WriteWholeFile(const DriveMap& drives, std::string_view name, std::string_view contents);
