@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/platform/directory.h"
+#include "common/platform/file.h"
 
 namespace ks {
 
@@ -26,13 +27,21 @@ int NodeOf(std::string_view name) {
 
 }  // namespace
 
-std::vector<int> NodesInDoor(const platform::DriveMap& drives, std::string_view temp_path) {
-  std::vector<int> nodes;
+DoorNodes NodesInDoor(const platform::DriveMap& drives, std::string_view temp_path) {
+  DoorNodes nodes;
   for (const platform::FoundFile& found :
        platform::FindFiles(drives, std::string(temp_path) + std::string(kTempLogStem) + "*")) {
-    if (int node = NodeOf(found.name); node >= 0) nodes.push_back(node);
+    const int node = NodeOf(found.name);
+    if (node < 0) continue;
+    if (platform::FindWriter(drives, std::string(temp_path) + found.name) ==
+        platform::WriterState::kNone) {
+      nodes.left_over.push_back(node);
+    } else {
+      nodes.in_door.push_back(node);
+    }
   }
-  std::sort(nodes.begin(), nodes.end());
+  std::sort(nodes.in_door.begin(), nodes.in_door.end());
+  std::sort(nodes.left_over.begin(), nodes.left_over.end());
   return nodes;
 }
 

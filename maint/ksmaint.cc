@@ -77,17 +77,21 @@ int Run(LocalScreen& screen, const platform::DriveMap& drives, std::string_view 
   const std::unordered_set<uint16_t> base_numbers = BaseNumbers(drives, host.config);
 
   const std::string temp_path = setup.Get(SetupRec::TempPath);
-  const std::vector<int> nodes = NodesInDoor(drives, temp_path);
+  const DoorNodes door_nodes = NodesInDoor(drives, temp_path);
+  const std::vector<int>& nodes = door_nodes.in_door;
   if (!nodes.empty()) {
     const bool one = nodes.size() == 1;
     return Refuse(screen,
                   std::string(one ? "Node " : "Nodes ") + NodeList(nodes) + (one ? " is" : " are") +
                       " in the door (TEMPLOG." + std::to_string(nodes.front()) + " in " +
-                      temp_path +
-                      "). Run KSMAINT when\r\nno node is in the door; a TEMPLOG file of a "
-                      "node that is not in use was left by\r\na door that was stopped and "
-                      "may be deleted.",
+                      temp_path + "). Run KSMAINT when\r\nno node is in the door.",
                   kMaintDoorInUse);
+  }
+
+  for (int node : door_nodes.left_over) {
+    WriteLocal(screen, "|07" + temp_path + "TEMPLOG." + std::to_string(node) +
+                           " is left from a visit that did not end; node " + std::to_string(node) +
+                           " is not in the door.\r\n");
   }
 
   const std::string scan_path = setup.Get(SetupRec::ScanPath);

@@ -8,6 +8,7 @@
 
 #include "common/doorfiles/area_scan_rec.h"
 #include "common/doorfiles/dupe_rec.h"
+#include "common/platform/file.h"
 #include "common/util/record.h"
 #include "tests/fixture/fake_clock.h"
 #include "tests/fixture/maint_tree.h"
@@ -269,16 +270,29 @@ TEST_F(KsmaintTest, ScreensShowTheBannerAndTheWindowBelowIt) {
   for (int row = 1; row <= 6; ++row) EXPECT_LE(RowText(screen, row).size(), 79u) << row;
 }
 
+// A node's activity log that a process holds open for writing is a node in
+// the door; one that nobody holds open is left from a door that was killed.
 TEST_F(KsmaintTest, RefusesWhileANodeIsInTheDoor) {
-  WriteUsersWithSelections(tree_, {0, 0});
-  WriteFileBytes(tree_.TempDirPath() + "TEMPLOG.3", "---------- visit\r\n");
+  const int32_t idle = kNow - 40 * kDay;
+  WriteUsersWithSelections(tree_, {idle, kNow});
+  const std::string log = tree_.TempDirPath() + "TEMPLOG.3";
+  WriteFileBytes(log, "---------- visit\r\n");
   WriteFileBytes(tree_.TempDirPath() + "TEMPLOG.X", "");  // no node's
-  const auto before = tree_.Files();
-  const MaintRun run = RunOn(tree_, {"NUKE=1", "PACKSCAN", "PACKDUPES"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(Changed(before, tree_.Files()), Paths{});
-  EXPECT_NE(run.screen.find("Node 3 is in the door"), std::string::npos) << run.screen;
-  EXPECT_NE(run.screen.find("Nothing was changed."), std::string::npos) << run.screen;
+  {
+    platform::File held;
+    ASSERT_EQ(held.OpenNative(log, platform::OpenMode::kOpenAlways), 0);
+    const auto before = tree_.Files();
+    const MaintRun run = RunOn(tree_, {"NUKE=30", "PACKSCAN", "PACKDUPES"});
+    EXPECT_EQ(run.exit_code, kMaintDoorInUse);
+    EXPECT_EQ(Changed(before, tree_.Files()), Paths{});
+    EXPECT_NE(run.screen.find("Node 3 is in the door"), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("Nothing was changed."), std::string::npos) << run.screen;
+  }
+  const MaintRun run = RunOn(tree_, {"NUKE=30"});
+  EXPECT_EQ(run.exit_code, kMaintDone) << run.screen;
+  EXPECT_EQ(tree_.UserNames(), (std::vector<std::string>{"u1"}));
+  EXPECT_NE(run.screen.find("TEMPLOG.3 is left from a visit that did not end"), std::string::npos)
+      << run.screen;
 }
 
 TEST_F(KsmaintTest, RefusesBbsFilesOfNoKnownGenerationBeforeChangingAnything) {

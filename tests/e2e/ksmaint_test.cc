@@ -22,6 +22,7 @@
 #include "tests/fixture/maint_tree.h"
 #include "tests/fixture/random.h"
 #include "tests/fixture/run_program.h"
+#include "tests/fixture/session_harness.h"
 
 namespace ks {
 namespace {
@@ -221,6 +222,48 @@ TEST_F(KsmaintKillTest, KilledAtRandomMomentsTheNextRunFinishesTheJob) {
   EXPECT_GT(stopped_in_renumbering, 0);
   RecordProperty("killed", killed);
   RecordProperty("stopped_in_renumbering", stopped_in_renumbering);
+}
+
+// The real door with a caller at its menu: KSMAINT changes nothing and ends
+// with 1; once the caller has left, the same run does its work.
+TEST(KsmaintDoorInUseTest, RefusesWhileTheRealDoorHasACaller) {
+  MaintTree tree;
+  tree.bbs().SetRemote(1, 38400);
+  tree.WriteBbs();
+  // Two users who never came back; the caller becomes user 2.
+  tree.WriteUsers({MaintTree::User("gone 0", 0), MaintTree::User("gone 1", 0)});
+  tree.WriteScan(0, {1});
+  tree.WriteScan(1, {1});
+
+  fixture::SessionHarness door;
+  fixture::SessionOptions options;
+  options.args = tree.bbs().DoorArguments();
+  for (const auto& [name, value] : tree.bbs().Environment()) options.env[name] = value;
+  door.Start(options);
+  ASSERT_TRUE(door.WaitFor("[Pause]")) << door.caller_output();
+  door.Send("\r");
+  ASSERT_TRUE(door.WaitFor("Your selection, John Q: ")) << door.caller_output();
+  ASSERT_TRUE(fs::exists(tree.ScanFile(2)));
+
+  fixture::RunOptions maint;
+  maint.args = {"NUKE=1", "PACKSCAN"};
+  maint.cwd = tree.DoorDir();
+  const auto before = FilesIn(tree.DoorDir());
+  const auto scan_before = FilesIn(tree.ScanDir());
+  fixture::RunResult run = fixture::RunProgram(fixture::BuiltProgram("ksmaint"), maint);
+  EXPECT_EQ(run.exit_code, kMaintDoorInUse) << run.output;
+  EXPECT_NE(run.output.find("Node 1 is in the door"), std::string::npos) << run.output;
+  EXPECT_TRUE(FilesIn(tree.DoorDir()) == before);
+  EXPECT_TRUE(FilesIn(tree.ScanDir()) == scan_before);
+
+  door.Send("q");
+  EXPECT_EQ(door.Wait(), 0);
+  run = fixture::RunProgram(fixture::BuiltProgram("ksmaint"), maint);
+  EXPECT_EQ(run.exit_code, kMaintDone) << run.output;
+  EXPECT_EQ(tree.UserNames(), (std::vector<std::string>{"JOHNNY PUBLIC"}));
+  EXPECT_TRUE(ReadFileBytes(tree.ScanFile(0)) == scan_before.at("2.SCN"));
+  EXPECT_FALSE(fs::exists(tree.ScanFile(1)));
+  EXPECT_FALSE(fs::exists(tree.ScanFile(2)));
 }
 
 }  // namespace
