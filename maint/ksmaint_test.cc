@@ -11,6 +11,7 @@
 #include "common/platform/file.h"
 #include "common/util/record.h"
 #include "tests/fixture/fake_clock.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/maint_tree.h"
 
 namespace ks {
@@ -359,6 +360,27 @@ TEST_F(KsmaintTest, MissingOrDamagedFilesStopTheRunWithTheirErrorNumber) {
         << run.screen;
   }
 }
+
+// The base numbers come from MBASES.DAT in the layout of the BBS's own
+// generation, whose records differ in size and offsets.
+class KsmaintGenerationTest : public ::testing::TestWithParam<HostGeneration> {};
+
+TEST_P(KsmaintGenerationTest, PacksAndRenumbersOnEveryGeneration) {
+  MaintTree tree(GetParam());
+  tree.WriteBbs();
+  tree.AddBases({4, 300, 65535});
+  tree.WriteUsers({MaintTree::User("gone", 0), MaintTree::User("kept", kNow)});
+  tree.WriteScan(0, {4});
+  tree.WriteScan(1, {65535, 5, 300, 4000, 4});
+  const MaintRun run = RunOn(tree, {"PACKSCAN", "NUKE=7"});
+  ASSERT_EQ(run.exit_code, kMaintDone) << run.screen;
+  EXPECT_EQ(tree.UserNames(), (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(ReadFileBytes(tree.ScanFile(0)), ScanOf(65535) + ScanOf(300) + ScanOf(4));
+  EXPECT_FALSE(std::filesystem::exists(tree.ScanFile(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, KsmaintGenerationTest, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 }  // namespace
 }  // namespace ks
