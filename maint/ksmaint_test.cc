@@ -85,7 +85,7 @@ MaintRun RunOn(MaintTree& tree, std::vector<std::string> words, int64_t now = kN
   RowsSeen seen;
   LocalScreen screen(&seen);
   fixture::FakeClock clock(now);
-  const int code = RunKsmaint(screen, platform::DriveMap(), tree.DoorDir(), words, clock);
+  const int code = RunKsmaint(screen, tree.bbs().Drives(), tree.DoorDir(), words, clock);
   return {code, seen.rows()};
 }
 
@@ -359,6 +359,28 @@ TEST_F(KsmaintTest, MissingOrDamagedFilesStopTheRunWithTheirErrorNumber) {
         << c.what << "\n"
         << run.screen;
   }
+}
+
+// With DOS paths in the records, through the drive map; selection files
+// are found whatever the case of their names, as the door finds them.
+TEST(KsmaintDosPathTest, WorksThroughTheDriveMap) {
+  MaintTree tree(HostGeneration::kA, fixture::PathStyle::kDos);
+  tree.WriteBbs();
+  tree.AddBases({1, 2});
+  tree.WriteUsers(
+      {MaintTree::User("gone", 0), MaintTree::User("kept", kNow), MaintTree::User("also", kNow)});
+  tree.WriteScan(0, {1});
+  WriteFileBytes(tree.ScanDir() + "1.scn", ScanOf(2) + ScanOf(9));
+  tree.WriteScan(2, {1, 2});
+  const MaintRun run = RunOn(tree, {"NUKE=7", "PACKSCAN"});
+  ASSERT_EQ(run.exit_code, kMaintDone) << run.screen;
+  EXPECT_EQ(tree.UserNames(), (std::vector<std::string>{"kept", "also"}));
+  std::map<std::string, std::string> scan;
+  for (const auto& [path, bytes] : tree.Files())
+    if (path.starts_with("scan/")) scan[path] = bytes;
+  EXPECT_EQ(scan, (std::map<std::string, std::string>{{"scan/0.SCN", ScanOf(2)},
+                                                      {"scan/1.SCN", ScanOf(1) + ScanOf(2)}}));
+  EXPECT_NE(run.screen.find("Packing C:\\SCAN\\*.SCN:"), std::string::npos) << run.screen;
 }
 
 // The base numbers come from MBASES.DAT in the layout of the BBS's own
