@@ -1,5 +1,6 @@
 #include "maint/ksmaint.h"
 
+#include <new>
 #include <unordered_set>
 
 #include "common/doorfiles/door_user_rec.h"
@@ -125,7 +126,11 @@ int RunKsmaint(LocalScreen& screen, const platform::DriveMap& drives, std::strin
   }
   ShowMaintBanner(screen);
   try {
-    return Run(screen, drives, directory, *options, clock);
+    try {
+      return Run(screen, drives, directory, *options, clock);
+    } catch (const std::bad_alloc&) {
+      throw DosFailure(203, FailureLocation::Of(std::source_location::current()));
+    }
   } catch (const DosFailure& failure) {
     WriteLocal(screen, "\r\n|07Runtime error " + std::to_string(failure.number()) + " at " +
                            failure.where().Text() + ".\r\n");

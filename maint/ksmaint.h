@@ -12,8 +12,8 @@
 //
 // Exit codes: 0 done, and after the syntax screen; 1 a node is in the door;
 // 252 BBS files of no generation the door knows, or that disagree with it;
-// a DOS error number when a file could not be read or written, shown as a
-// run-time error with the place it arose.
+// a DOS error number when a file could not be read or written (203 when
+// memory ran out), shown as a run-time error with the place it arose.
 #pragma once
 
 #include <string>

@@ -7,7 +7,8 @@
 // his j.SCN becomes (j - r).SCN. A day count outside 1..kMaxNukeDays
 // removes nobody. When nobody is removed no file is written; otherwise the
 // changes go through the rename plan (rename_plan.h), so a run stopped at
-// any moment loses nothing. USERS.KS stays, empty, when everyone is removed.
+// any moment loses nothing. USERS.KS stays, empty, when everyone is removed;
+// a partial record at its end (a writer cut off) is no user and is dropped.
 #pragma once
 
 #include <cstdint>
