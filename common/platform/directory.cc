@@ -257,8 +257,12 @@ std::vector<FoundFile> FindFiles(const DriveMap& drives, std::string_view patter
 int DeleteFile(const DriveMap& drives, std::string_view name) {
   NativeName native = ToNative(drives, name);
   if (native.error != 0) return native.error;
-  if (::unlink(native.path.c_str()) != 0) {
-    if (errno == ENOENT && !ParentExists(native.path)) return 3;
+  return DeleteNativeFile(native.path);
+}
+
+int DeleteNativeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT && !ParentExists(path)) return 3;
     return DosErrorOf(errno, true);
   }
   return 0;
@@ -269,9 +273,13 @@ int RenameFile(const DriveMap& drives, std::string_view from, std::string_view t
   if (source.error != 0) return source.error;
   NativeName target = ToNative(drives, to);
   if (target.error != 0) return target.error;
-  if (::rename(source.path.c_str(), target.path.c_str()) != 0) {
+  return RenameNativeFile(source.path, target.path);
+}
+
+int RenameNativeFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
     if (errno == EXDEV) return 17;
-    if (errno == ENOENT && (!ParentExists(source.path) || !ParentExists(target.path))) return 3;
+    if (errno == ENOENT && (!ParentExists(from) || !ParentExists(to))) return 3;
     return DosErrorOf(errno, true);
   }
   return 0;

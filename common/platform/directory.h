@@ -33,6 +33,10 @@ std::vector<FoundFile> FindFiles(const DriveMap& drives, std::string_view patter
 
 int DeleteFile(const DriveMap& drives, std::string_view name);
 int RenameFile(const DriveMap& drives, std::string_view from, std::string_view to);
+// The same on native paths taken as they are: no drive map and no lookup
+// of the spelling, for a caller that already knows the names on disk.
+int DeleteNativeFile(const std::string& path);
+int RenameNativeFile(const std::string& from, const std::string& to);
 int MakeDirectory(const DriveMap& drives, std::string_view name);
 bool DirectoryExists(const DriveMap& drives, std::string_view name);
 bool RegularFileExists(const DriveMap& drives, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -246,6 +247,18 @@ int File::Truncate(uint64_t size) {
   return 0;
 }
 
+int File::Sync() {
+  if (fd_ < 0) return 103;
+  if (::fsync(fd_) != 0) return DosErrorOf(errno, true);
+  return 0;
+}
+
+int File::SyncFileSystem() {
+  if (fd_ < 0) return 103;
+  if (::syncfs(fd_) != 0) return DosErrorOf(errno, true);
+  return 0;
+}
+
 bool File::Reserve(uint64_t offset, uint64_t length) {
   if (fd_ < 0 || length == 0) return false;
   return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
@@ -344,6 +357,29 @@ int File::LinkCount(uint64_t* links) const {
   if (::fstat(fd_, &st) != 0) return DosErrorOf(errno, false);
   *links = static_cast<uint64_t>(st.st_nlink);
   return 0;
+}
+
+WriterState FindWriter(const DriveMap& drives, std::string_view name) {
+  NativeName native = ToNative(drives, name);
+  if (native.error != 0) return WriterState::kUnknown;
+  const int fd = ::open(native.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return WriterState::kUnknown;
+  // A writer opening the file while the lease is held would make the kernel
+  // signal this process (SIGIO, which ends it by default); ignored, the
+  // writer only waits the moment until the lease is given back.
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGIO, &ignore, &old);
+  WriterState state = WriterState::kUnknown;
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    state = WriterState::kNone;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else if (errno == EAGAIN) {
+    state = WriterState::kOpenForWriting;
+  }
+  ::close(fd);
+  ::sigaction(SIGIO, &old, nullptr);
+  return state;
 }
 
 int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents) {

@@ -86,6 +86,12 @@ class File {
   int AppendOrCutBack(const void* buffer, size_t length, uint64_t* landed);
   int Size(uint64_t* size) const;
   int Truncate(uint64_t size);
+  // Waits until the file's bytes are on the disk (fsync), so that a file
+  // renamed over another after it is whole even when the machine stops.
+  int Sync();
+  // Waits until every file written on the file system that holds this one
+  // is on the disk (syncfs): one wait for many files written before.
+  int SyncFileSystem();
   // Asks the file system to set aside the disk space of `length` bytes at
   // `offset` without changing the file's size, so that writing them later
   // costs less. Only a hint: false when the space was not set aside (the
@@ -137,6 +143,13 @@ class FileLock {
   uint64_t offset_ = 0;
   uint64_t length_ = 0;
 };
+
+// Whether any process holds a file open for writing, as the kernel tells
+// it: a read lease is granted only on a file that nobody has open for
+// writing. kUnknown where no lease can be asked for (a file system without
+// leases, or a file of another owner) or the file cannot be opened.
+enum class WriterState { kNone, kOpenForWriting, kUnknown };
+WriterState FindWriter(const DriveMap& drives, std::string_view name);
 
 // Whole-file helpers.
 int ReadWholeFile(const DriveMap& drives, std::string_view name, std::string* contents);
