@@ -121,6 +121,12 @@ std::string DateTimeText(int32_t seconds) {
          ZeroPad(f.hour, 2) + ":" + ZeroPad(f.minute, 2) + ":" + ZeroPad(f.second, 2);
 }
 
+std::string ShortDateTimeText(int32_t seconds) {
+  DateTimeFields f = SplitSeconds(seconds);
+  return ZeroPad(f.day, 2) + " " + kMonthNames[f.month - 1] + " " + ZeroPad(f.year % 100, 2) +
+         "  " + ZeroPad(f.hour, 2) + ":" + ZeroPad(f.minute, 2) + ":" + ZeroPad(f.second, 2);
+}
+
 void DelayMs(platform::Clock& clock, int milliseconds) { clock.SleepMs(milliseconds); }
 
 }  // namespace ks
