@@ -1,0 +1,45 @@
+// One message of a Blue Wave packet: its index record (FtiRec) made from the
+// message's header, and its text in the packet's form.
+//
+// From and To are the parties' shown names in proper case; the subject is
+// taken as stored. The date is the header's PostedAt as "DD Mon YY  HH:MM:SS"
+// with a zero byte behind it for a message of a local base or of private
+// mail; a message of a networked base, and netmail, carry the header's
+// NetDateText instead, or the formatted date when the host left that empty.
+// MsgFlags has 0x0001 for a private message; a netmail adds its NetFlags in
+// the published bit positions and 0x0008 while it is not yet sent (NetFlags
+// bit 3 clear). The origin address is the sender's.
+//
+// The packet's text of a message is its stored lines, each line's characters
+// followed by one carriage return: L + 1 bytes for a line of L characters,
+// the TextLength bytes of the header when its text is whole. A length byte
+// that runs past the end of the text ends it after the lines before.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/host/msg_header_rec.h"
+#include "door/bluewave/bw_fti_rec.h"
+
+namespace ks {
+
+// Whether the date is the formatted PostedAt (else NetDateText).
+enum class FtiDateKind { kFormatted, kNetDate };
+
+// The Date field's text: "07 Mar 01  14:05:09", or NetDateText.
+std::string FtiDateText(const MsgHeaderRec& header, FtiDateKind kind);
+
+// MsgFlags of the header.
+uint16_t FtiMsgFlags(const MsgHeaderRec& header);
+
+// The record of the header, with MsgNumber, TextOffset and FtiTextLength
+// still 0 (the writer knows them).
+FtiRec FtiRecOf(const MsgHeaderRec& header, FtiDateKind kind);
+
+// Appends the packet's text of the stored text `stored` to `*out`; returns
+// the bytes appended.
+size_t AppendPacketText(std::string_view stored, std::string* out);
+
+}  // namespace ks
