@@ -16,12 +16,16 @@ constexpr char kLineEnd = '\r';
 constexpr uint16_t kCarriedNetFlags = 0x0BF7;
 constexpr uint16_t kNotYetSent = 0x0008;
 
+// The NetDateText of a message posted on this BBS (by the door or the
+// host): no network date.
+constexpr std::string_view kPostedHere = "Local";
+
 }  // namespace
 
 std::string FtiDateText(const MsgHeaderRec& header, FtiDateKind kind) {
   if (kind == FtiDateKind::kNetDate) {
     std::string net_date = header.Get(MsgHeaderRec::NetDateText);
-    if (!net_date.empty()) return net_date;
+    if (!net_date.empty() && net_date != kPostedHere) return net_date;
   }
   return ShortDateTimeText(header.Get(MsgHeaderRec::PostedAt));
 }

@@ -5,7 +5,9 @@
 // taken as stored. The date is the header's PostedAt as "DD Mon YY  HH:MM:SS"
 // with a zero byte behind it for a message of a local base or of private
 // mail; a message of a networked base, and netmail, carry the header's
-// NetDateText instead, or the formatted date when the host left that empty.
+// NetDateText instead: the date as it came from the network. A message
+// posted on this BBS has no such date (NetDateText "Local", or empty) and
+// gets the formatted one.
 // MsgFlags has 0x0001 for a private message; a netmail adds its NetFlags in
 // the published bit positions and 0x0008 while it is not yet sent (NetFlags
 // bit 3 clear). The origin address is the sender's.

@@ -46,9 +46,11 @@ TEST(BwFtiTest, NetworkedMessagesCarryTheirNetworkDate) {
   header.Set(MsgHeaderRec::NetDateText, "06 Mar 01  23:59:58");
   EXPECT_EQ(FtiDateText(header, FtiDateKind::kNetDate), "06 Mar 01  23:59:58");
   EXPECT_EQ(FtiDateText(header, FtiDateKind::kFormatted), "07 Mar 01  14:05:09");
-  // A networked message without a network date still gets a date.
-  header.Set(MsgHeaderRec::NetDateText, "");
-  EXPECT_EQ(FtiDateText(header, FtiDateKind::kNetDate), "07 Mar 01  14:05:09");
+  // A networked message posted here has no network date: it gets its own.
+  for (const char* posted_here : {"", "Local"}) {
+    header.Set(MsgHeaderRec::NetDateText, posted_here);
+    EXPECT_EQ(FtiDateText(header, FtiDateKind::kNetDate), "07 Mar 01  14:05:09") << posted_here;
+  }
 }
 
 TEST(BwFtiTest, NetmailAttributesMapToTheirBits) {
