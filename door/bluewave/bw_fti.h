@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/host/msg_header_rec.h"
+#include "common/host/msg_header_bytes.h"
 #include "door/bluewave/bw_fti_rec.h"
 
 namespace ks {
@@ -31,17 +31,18 @@ namespace ks {
 enum class FtiDateKind { kFormatted, kNetDate };
 
 // The Date field's text: "07 Mar 01  14:05:09", or NetDateText.
-std::string FtiDateText(const MsgHeaderRec& header, FtiDateKind kind);
+std::string FtiDateText(const HeaderBytes& header, FtiDateKind kind);
 
 // MsgFlags of the header.
-uint16_t FtiMsgFlags(const MsgHeaderRec& header);
+uint16_t FtiMsgFlags(const HeaderBytes& header);
 
-// The record of the header, with MsgNumber, TextOffset and FtiTextLength
-// still 0 (the writer knows them).
-FtiRec FtiRecOf(const MsgHeaderRec& header, FtiDateKind kind);
+// `*rec` cleared and filled from the header, with MsgNumber, TextOffset and
+// FtiTextLength still 0 (the writer knows them). Makes no strings: it is
+// done for every message of a packet.
+void FillFtiRec(const HeaderBytes& header, FtiDateKind kind, FtiRec* rec);
 
-// Appends the packet's text of the stored text `stored` to `*out`; returns
-// the bytes appended.
-size_t AppendPacketText(std::string_view stored, std::string* out);
+// The packet's text of the stored text `stored` into `out`, which has room
+// for stored.size() bytes; returns the bytes it takes (no more than that).
+size_t PacketText(std::string_view stored, char* out);
 
 }  // namespace ks

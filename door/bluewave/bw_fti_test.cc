@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "common/host/msg_stored_line.h"
 #include "common/util/date_time.h"
 #include "tests/fixture/message_fixture.h"
+#include "tests/fixture/random.h"
 
 namespace ks {
 namespace {
@@ -27,7 +29,9 @@ MsgHeaderRec Header(uint8_t status, uint16_t net_flags = 0) {
 }
 
 TEST(BwFtiTest, RecordOfALocalMessage) {
-  const FtiRec rec = FtiRecOf(Header(MsgHeaderRec::kPrivate), FtiDateKind::kFormatted);
+  FtiRec rec;
+  rec.Set(FtiRec::MsgNumber, 77);  // cleared
+  FillFtiRec(HeaderBytes(Header(MsgHeaderRec::kPrivate).view()), FtiDateKind::kFormatted, &rec);
   EXPECT_EQ(rec.Get(FtiRec::From), "Johnny Public" + std::string(36 - 13, '\0'));
   EXPECT_EQ(rec.Get(FtiRec::To), "Mary Smith" + std::string(36 - 10, '\0'));
   EXPECT_EQ(rec.Get(FtiRec::FtiSubject), "Re: the MODEM" + std::string(72 - 13, '\0'));
@@ -44,12 +48,14 @@ TEST(BwFtiTest, RecordOfALocalMessage) {
 TEST(BwFtiTest, NetworkedMessagesCarryTheirNetworkDate) {
   MsgHeaderRec header = Header(0);
   header.Set(MsgHeaderRec::NetDateText, "06 Mar 01  23:59:58");
-  EXPECT_EQ(FtiDateText(header, FtiDateKind::kNetDate), "06 Mar 01  23:59:58");
-  EXPECT_EQ(FtiDateText(header, FtiDateKind::kFormatted), "07 Mar 01  14:05:09");
+  EXPECT_EQ(FtiDateText(HeaderBytes(header.view()), FtiDateKind::kNetDate), "06 Mar 01  23:59:58");
+  EXPECT_EQ(FtiDateText(HeaderBytes(header.view()), FtiDateKind::kFormatted),
+            "07 Mar 01  14:05:09");
   // A networked message posted here has no network date: it gets its own.
   for (const char* posted_here : {"", "Local"}) {
     header.Set(MsgHeaderRec::NetDateText, posted_here);
-    EXPECT_EQ(FtiDateText(header, FtiDateKind::kNetDate), "07 Mar 01  14:05:09") << posted_here;
+    EXPECT_EQ(FtiDateText(HeaderBytes(header.view()), FtiDateKind::kNetDate), "07 Mar 01  14:05:09")
+        << posted_here;
   }
 }
 
@@ -73,7 +79,7 @@ TEST(BwFtiTest, NetmailAttributesMapToTheirBits) {
       {MsgHeaderRec::kPrivate, 0x0000, 0x0001},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FtiMsgFlags(Header(c.status, c.net_flags)), c.msg_flags)
+    EXPECT_EQ(FtiMsgFlags(HeaderBytes(Header(c.status, c.net_flags).view())), c.msg_flags)
         << int{c.status} << " " << c.net_flags;
 }
 
@@ -97,9 +103,33 @@ TEST(BwFtiTest, StoredLinesBecomeLinesEndedByCarriageReturns) {
        "hi\r"},
   };
   for (const Case& c : cases) {
-    std::string out = "before";
-    EXPECT_EQ(AppendPacketText(c.stored, &out), c.text.size());
-    EXPECT_EQ(out, "before" + c.text);
+    std::string out(c.stored.size() + 1, '#');
+    const size_t length = PacketText(c.stored, out.data());
+    EXPECT_EQ(length, c.text.size());
+    EXPECT_EQ(out.substr(0, length), c.text);
+    EXPECT_EQ(out.back(), '#');  // nothing beyond the room given
+  }
+}
+
+TEST(BwFtiTest, TextConversionIsTheParsedLinesOnRandomTexts) {
+  fixture::Random random(61);
+  for (int n = 0; n < 2000; ++n) {
+    std::string stored(random.Below(600), '\0');
+    for (char& c : stored) c = static_cast<char>(random.Below(256));
+    // Mostly well-formed texts, with a random tail now and then.
+    if (n % 3 != 0) {
+      stored.clear();
+      while (stored.size() < 500) {
+        const size_t length = random.Below(n % 7 == 0 ? 256 : 80);
+        stored += static_cast<char>(length);
+        for (size_t i = 0; i < length; ++i) stored += static_cast<char>('a' + random.Below(26));
+      }
+    }
+    std::string expected;
+    for (const std::string& line : ParseStoredLines(stored).lines) expected += line + "\r";
+    std::string out(stored.size(), '\0');
+    out.resize(PacketText(stored, out.data()));
+    EXPECT_EQ(out, expected) << n;
   }
 }
 

@@ -31,7 +31,7 @@ class BwInfTest : public ::testing::Test {
       ReadMessageBase(session().message_bases, r, &base);
       WriteInfAreaRecord(session(), files, base);
     }
-    files.inf.Flush();
+    files.inf.Finish();
     ClosePacketFiles(&files);
     return fixture::ReadBwPacket(rig_.WorkDir(), "KOVABBS");
   }

@@ -71,7 +71,7 @@ class BlueWaveWriter {
   BundleProgressBar bar_;
   HeaderStream headers_;
   TextWindow texts_;
-  MsgHeaderRec header_;
+  FtiRec fti_;
   std::string selection_;
   uint32_t written_ = 0;
 };
@@ -105,10 +105,10 @@ bool BlueWaveWriter::Run() {
 }
 
 void BlueWaveWriter::Flush() {
-  files_.mix.Flush();
-  files_.fti.Flush();
-  files_.dat.Flush();
-  files_.inf.Flush();
+  files_.mix.Finish();
+  files_.fti.Finish();
+  files_.dat.Finish();
+  files_.inf.Finish();
 }
 
 bool BlueWaveWriter::OpenFiles(const MsgBaseFiles& files) {
@@ -191,7 +191,7 @@ bool BlueWaveWriter::WriteMessages(AreaWrite& write, uint32_t first_number, bool
     if (write.entry) {
       write.entry->Written = 1;
       write.entry->LastIndex = i;
-      write.entry->LastPostedAt = header_.Get(MsgHeaderRec::PostedAt);
+      write.entry->LastPostedAt = HeaderBytes(header).PostedAt();
     }
   }
   return true;
@@ -199,14 +199,16 @@ bool BlueWaveWriter::WriteMessages(AreaWrite& write, uint32_t first_number, bool
 
 void BlueWaveWriter::WriteMessage(AreaWrite& write, std::string_view header_bytes,
                                   uint32_t number) {
-  header_.Assign(header_bytes);
-  FtiRec rec = FtiRecOf(header_, write.date_kind);
+  const HeaderBytes header(header_bytes);
+  FtiRec& rec = fti_;
+  FillFtiRec(header, write.date_kind, &rec);
   rec.Set(FtiRec::MsgNumber, static_cast<uint16_t>(number));
   rec.Set(FtiRec::TextOffset, static_cast<int32_t>(files_.dat.size()));
   std::string_view text;
   // A text that cannot be read goes in as none.
-  if (texts_.Read(header_, &text) != 0) text = {};
-  const size_t length = AppendPacketText(text, &files_.dat.buffer());
+  if (texts_.Read(header.TextStart(), header.TextLength(), &text) != 0) text = {};
+  const size_t length = PacketText(text, files_.dat.Extend(text.size()));
+  files_.dat.Unextend(text.size() - length);
   files_.dat.Appended();
   rec.Set(FtiRec::FtiTextLength, static_cast<int32_t>(length));
   files_.fti.Append(rec);
