@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "door/bluewave/bw_inf.h"
 #include "tests/fixture/bw_packet.h"
 #include "tests/fixture/packet_test_rig.h"
+#include "tests/fixture/random.h"
 
 namespace ks {
 namespace {
@@ -315,6 +317,70 @@ TEST(BwPacketFilesTest, PreparedFilesAreNeverWrittenThroughWhatStandsThere) {
     }
     ClosePacketFiles(&files);
     EXPECT_FALSE(std::filesystem::exists(outside));
+  }
+}
+
+// Pieces of every size, written on the file's thread or at once: the same
+// bytes, and no space set aside is left behind the end.
+TEST(BwPacketFilesTest, WrittenFileHoldsWhatWasPutInWhateverTheThreading) {
+  fixture::TempDir dir;
+  fixture::Random random(5);
+  std::string expected;
+  while (expected.size() < 5 * PacketFileWriter::kBufferBytes + 12345) {
+    std::string piece(random.Below(70000), '\0');
+    for (char& c : piece) c = static_cast<char>(random.Below(256));
+    expected += piece;
+  }
+  for (Threading threading : {Threading::kWorkers, Threading::kOneThread}) {
+    const std::string name = dir.path() + (threading == Threading::kWorkers ? "W.DAT" : "O.DAT");
+    PacketFileWriter file;
+    file.SetThreading(threading);
+    ASSERT_EQ(file.Create({}, name), 0);
+    fixture::Random sizes(9);
+    for (size_t at = 0; at < expected.size();) {
+      const size_t length = std::min<size_t>(sizes.Below(300000), expected.size() - at);
+      if (sizes.Percent(50)) {
+        file.Append(std::string_view(expected).substr(at, length));
+      } else {
+        // Made in place, with room to spare given back.
+        char* to = file.Extend(length + 100);
+        std::memcpy(to, expected.data() + at, length);
+        file.Unextend(100);
+        file.Appended();
+      }
+      at += length;
+      ASSERT_EQ(file.size(), at);
+    }
+    file.Finish();
+    file.Close();
+    std::string written;
+    ASSERT_EQ(platform::ReadWholeFile({}, name, &written), 0);
+    EXPECT_TRUE(written == expected) << written.size() << " of " << expected.size();
+  }
+}
+
+TEST_F(BwWriterTest, PacketOfManyMegabytesIsWholeAndInOrder) {
+  const uint64_t base = rig_.AddBase(fixture::LocalBase("BIG", 1, "Big"));
+  FixtureMessage post;
+  const int kMessages = 300;
+  for (int m = 0; m < kMessages; ++m) {
+    post.lines.assign(60, std::string(200, static_cast<char>('a' + m % 26)));
+    post.lines[0] = "message " + std::to_string(m);
+    fixture::WriteMessage(rig_.MsgDir(), "BIG", post);
+  }
+  Start({1});
+  rig_.SetArea(BaseArea(base), Chosen(kMessages));
+  ASSERT_TRUE(Write());
+  const fixture::BwPacket packet = Packet();
+  ASSERT_EQ(packet.areas.size(), 1u);
+  ASSERT_EQ(packet.areas[0].messages.size(), static_cast<size_t>(kMessages));
+  EXPECT_GT(rig_.WorkFile("KOVABBS.DAT").size(), 3 * PacketFileWriter::kBufferBytes);
+  for (int m = 0; m < kMessages; ++m) {
+    const fixture::BwMessage& message = packet.areas[0].messages[static_cast<size_t>(m)];
+    ASSERT_EQ(message.lines.size(), 60u) << m;
+    EXPECT_EQ(message.lines[0], "message " + std::to_string(m));
+    EXPECT_EQ(message.lines[59], std::string(200, static_cast<char>('a' + m % 26)));
+    EXPECT_EQ(message.fti.Get(FtiRec::MsgNumber), m);
   }
 }
 
