@@ -33,8 +33,9 @@ int PacketFileWriter::Create(const platform::DriveMap& drives, std::string_view 
 }
 
 void PacketFileWriter::Grow(size_t at_least) {
-  // Sized once (a zero fill of new memory only), then used again and again.
-  buffer_.resize(std::max({at_least, buffer_.size() * 2, kBufferBytes + kBufferBytes / 4}));
+  // Sized once (a zero fill of new memory only), then used again and again:
+  // the buffer goes at a megabyte, so a quarter more holds any text after.
+  buffer_.resize(std::max(at_least, kBufferBytes + kBufferBytes / 4));
 }
 
 void PacketFileWriter::HandOver() {
