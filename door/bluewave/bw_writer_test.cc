@@ -296,28 +296,10 @@ TEST(BwWriterAbortTest, BlankAbortsOtherKeysAreThrownAway) {
   }
 }
 
-// The files are made after the clearing of the work directory: whatever
-// still stands there under a packet file's name, even a dangling link, is
-// refused rather than written through.
 TEST(BwPacketFilesTest, PreparedFilesAreNeverWrittenThroughWhatStandsThere) {
-  for (const char* name : {"KOVABBS.DAT", "KOVABBS.INF", "KOVABBS.FTI", "KOVABBS.MIX"}) {
-    SCOPED_TRACE(name);
-    fixture::PacketRig rig;
-    rig.bbs().WriteAll();
-    ASSERT_EQ(platform::MakeDirectory({}, rig.WorkDir()), 0);
-    const std::string outside = rig.bbs().NativeDir("data") + "PLANTED.DAT";
-    std::filesystem::create_symlink(outside, rig.WorkDir() + name);
-    rig.Start({});
-    BlueWaveFiles files;
-    try {
-      PreparePacketFiles(rig.session(), &files);
-      ADD_FAILURE() << "prepared over a link";
-    } catch (const DosFailure& failure) {
-      EXPECT_EQ(failure.number(), 5);
-    }
-    ClosePacketFiles(&files);
-    EXPECT_FALSE(std::filesystem::exists(outside));
-  }
+  fixture::ExpectPacketFilesRefuseLinks<BlueWaveFiles>(
+      {"KOVABBS.DAT", "KOVABBS.INF", "KOVABBS.FTI", "KOVABBS.MIX"}, PreparePacketFiles,
+      ClosePacketFiles);
 }
 
 // Pieces of every size, written on the file's thread or at once: the same

@@ -22,6 +22,7 @@
 #include "tests/e2e/transfer_session.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/bw_packet.h"
+#include "tests/fixture/door_caller.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/session_harness.h"
 #include "tests/fixture/temp_dir.h"
@@ -101,34 +102,19 @@ class BlueWaveDownloadTest : public ::testing::TestWithParam<HostGeneration> {
   std::string Log() { return ReadFile(bbs_.NativeDir("door") + "KOVASEND.LOG"); }
 
   void SetLastRead(const std::string& stem, int32_t last_read) {
-    std::string bytes(HostScanRec::Fresh().view());
-    HostScanRec caller = HostScanRec::Fresh();
-    caller.Set(HostScanRec::LastRead, last_read);
-    bytes += caller.view();
-    std::ofstream(Msgs() + stem + ".SCN", std::ios::binary) << bytes;
+    WriteLastRead(Msgs(), stem, last_read);
   }
-  int32_t LastRead(const std::string& stem) {
-    std::string bytes = ReadFile(Msgs() + stem + ".SCN");
-    return HostScanRec(bytes.substr(HostScanRec::kSize, HostScanRec::kSize))
-        .Get(HostScanRec::LastRead);
-  }
+  int32_t LastRead(const std::string& stem) { return ReadLastRead(Msgs(), stem); }
 
   // A caller from an earlier visit with the door's defaults for a new user
   // (Blue Wave, numeric extensions, both private areas) and both bases
   // selected; his next packet is number 41.
   void WriteBlueWaveCaller() {
-    DoorUsers users;
-    const std::string real_name = bbs_.user(BbsFixture::kCaller).Get(HostUserRec::RealName);
-    users.OpenAndFindUser(bbs_.Drives(), bbs_.setup().Get(SetupRec::DoorPath), real_name);
-    users.CreateUser(bbs_.user(BbsFixture::kCaller), BbsFixture::kCaller, bbs_.setup());
-    users.user().Set(DoorUserRec::LastVisit, 1000);
-    users.user().Set(DoorUserRec::NextPacketNumber, 41);
-    users.user().Set(DoorUserRec::Password, "SECRET");
-    users.user().Set(DoorUserRec::Keyword(0), "DINER");
-    users.SaveUser();
-    users.CloseUsers();
-    std::ofstream(bbs_.NativeDir("scan") + "0.SCN", std::ios::binary)
-        << AreaScanRec::Of(kBaseNumber, true).view() << AreaScanRec::Of(kEchoNumber, true).view();
+    fixture::WriteReturningCaller(bbs_, {kBaseNumber, kEchoNumber}, [](DoorUserRec& user) {
+      user.Set(DoorUserRec::NextPacketNumber, 41);
+      user.Set(DoorUserRec::Password, "SECRET");
+      user.Set(DoorUserRec::Keyword(0), "DINER");
+    });
   }
   DoorUserRec StoredDoorUser() {
     return DoorUserRec(std::string_view(ReadFile(bbs_.NativeDir("door") + "USERS.KS"))
