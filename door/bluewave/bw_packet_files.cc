@@ -46,7 +46,24 @@ void PacketFileWriter::HandOver() {
     used_ = 0;
     return;
   }
-  uint64_t handed = 0;
+  Queue(&buffer_, used_);
+  used_ = 0;
+}
+
+void PacketFileWriter::HandOver(std::string* bytes, size_t length) {
+  if (length == 0) return;
+  HandOver();  // the buffer's bytes come first
+  if (threading_ == Threading::kOneThread) {
+    CheckDos(WriteOut(handed_, std::string_view(bytes->data(), length)));
+    handed_ += length;
+    bytes->clear();
+    return;
+  }
+  Queue(bytes, length);
+  bytes->clear();
+}
+
+void PacketFileWriter::Queue(std::string* bytes, size_t length) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     piece_written_.wait(lock, [this] { return pieces_.size() < kPiecesWaiting; });
@@ -56,14 +73,12 @@ void PacketFileWriter::HandOver() {
       next = std::move(spare_.back());
       spare_.pop_back();
     }
-    handed = used_;
-    pieces_.push_back({std::move(buffer_), used_, handed_});
-    buffer_ = std::move(next);
-    used_ = 0;
+    pieces_.push_back({std::move(*bytes), length, handed_});
+    *bytes = std::move(next);
     if (!thread_.joinable()) thread_ = std::thread([this] { WritePieces(); });
   }
   piece_waiting_.notify_one();
-  handed_ += handed;
+  handed_ += length;
 }
 
 int PacketFileWriter::WriteOut(uint64_t offset, std::string_view bytes) {

@@ -77,6 +77,10 @@ class PacketFileWriter {
   void Appended() {
     if (used_ >= kBufferBytes) HandOver();
   }
+  // Puts in the first `length` bytes of `*bytes`, made elsewhere, without
+  // copying them: the string goes to the writing thread, and `*bytes` gets
+  // back an empty one (with the memory of a piece written before).
+  void HandOver(std::string* bytes, size_t length);
   // Writes out everything put in, waits for it and gives back the disk
   // space set aside beyond it (DosFailure on failure).
   void Finish();
@@ -92,6 +96,8 @@ class PacketFileWriter {
   void Grow(size_t at_least);
   // The buffer to the writing thread (or written at once).
   void HandOver();
+  // `length` bytes of `*bytes` to the writing thread, `*bytes` replaced.
+  void Queue(std::string* bytes, size_t length);
   // Writes at `offset` with space set aside ahead; 0 or the DOS error.
   int WriteOut(uint64_t offset, std::string_view bytes);
   // Waits until every piece handed over is written; their first error or 0.

@@ -17,8 +17,10 @@
 // WrittenEmailList the EMAIL.HDR record numbers (from 1) of the personal
 // mail of the two pseudo-areas.
 //
-// Headers are read in blocks and texts through a forward window, the same
-// readers the scan and the QWK writer use; only those blocks and the
+// Messages are made in stretches of headers on worker threads
+// (bw_stretch.h), through the same header and text readers the scan and the
+// QWK writer use, and put into the packet in order, the .DAT and .FTI
+// written meanwhile on threads of their own; only a few stretches and the
 // packet files' buffers are in memory, whatever the number of messages. A
 // header file that ends early ends its area after the last whole header; a
 // text that cannot be read goes in as no text. A blank typed while a base
@@ -28,6 +30,7 @@
 // unrecoverable (DosFailure).
 #pragma once
 
+#include "common/util/ordered_work.h"
 #include "door/bluewave/bw_packet_files.h"
 #include "door/qwk/written_lists.h"
 #include "door/scan/scan_table.h"
@@ -36,8 +39,11 @@
 namespace ks {
 
 // Writes the packet, with the progress bar; true when every chosen message
-// was written, false when the caller aborted. Everything written is flushed.
+// was written, false when the caller aborted. Everything written is
+// finished. With kOneThread every stretch and every write is done on the
+// caller's thread; the packet's bytes are the same.
 bool BundleBlueWave(Session& session, ScanTable& table, BlueWaveFiles& files,
-                    WrittenAreaList& areas, WrittenEmailList& emails);
+                    WrittenAreaList& areas, WrittenEmailList& emails,
+                    Threading threading = Threading::kWorkers);
 
 }  // namespace ks

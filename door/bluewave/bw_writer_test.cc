@@ -366,5 +366,60 @@ TEST_F(BwWriterTest, PacketOfManyMegabytesIsWholeAndInOrder) {
   }
 }
 
+// Stretches made on worker threads and put in in order give the bytes of
+// the same work done on one thread: over several areas, stretches with
+// nothing chosen and a base that ends early.
+TEST(BwWriterThreadsTest, WorkersWriteTheBytesOfOneThread) {
+  std::vector<std::string> packets[2];
+  for (Threading threading : {Threading::kWorkers, Threading::kOneThread}) {
+    fixture::PacketRig rig;
+    rig.bbs().setup().Set(SetupRec::NewFilesList, "");
+    rig.bbs().WriteAll();
+    fixture::Random random(77);
+    std::vector<uint16_t> selected;
+    const int counts[] = {1300, 0, 40, 2100, 700};
+    for (int b = 0; b < 5; ++b) {
+      const std::string stem = "B" + std::to_string(b);
+      rig.AddBase(fixture::LocalBase(stem, static_cast<uint16_t>(b + 1), stem));
+      for (int m = 0; m < counts[b]; ++m) {
+        FixtureMessage post;
+        post.posted_at = 1000 + m;
+        post.lines.assign(random.Below(8), std::string(random.Below(90), 'a' + m % 26));
+        fixture::WriteMessage(rig.MsgDir(), stem, post);
+      }
+      selected.push_back(static_cast<uint16_t>(b + 1));
+    }
+    rig.Start(selected);
+    for (int b = 0; b < 5; ++b) {
+      std::string bytes;
+      for (int m = 0; m < counts[b]; ++m)
+        bytes += static_cast<char>(m % 700 < 520 || m % 3 == 0 ? kChosen : kNotChosen);
+      // The last base's scan saw more headers than its file holds now.
+      if (b == 4) bytes += std::string(600, kChosen);
+      rig.SetArea(AreaOfBaseRecord(static_cast<uint32_t>(b)), bytes);
+    }
+    BlueWaveFiles files;
+    WrittenAreaList areas;
+    WrittenEmailList emails;
+    PreparePacketFiles(rig.session(), &files);
+    WriteInfHeader(rig.session(), files);
+    ASSERT_TRUE(BundleBlueWave(rig.session(), rig.table(), files, areas, emails, threading));
+    ClosePacketFiles(&files);
+    const fixture::BwPacket packet = fixture::ReadBwPacket(rig.WorkDir(), "KOVABBS");
+    EXPECT_EQ(packet.areas.size(), 4u);  // the base without messages has no files
+    std::vector<std::string>& bytes = packets[threading == Threading::kWorkers ? 0 : 1];
+    for (const char* name : {"KOVABBS.INF", "KOVABBS.MIX", "KOVABBS.FTI", "KOVABBS.DAT"})
+      bytes.push_back(rig.WorkFile(name));
+    std::string last;
+    for (const WrittenAreaEntry& entry : areas.Filled())
+      last += std::to_string(entry.BaseIndex) + ":" + std::to_string(entry.LastIndex) + " ";
+    bytes.push_back(last);
+  }
+  ASSERT_EQ(packets[0].size(), packets[1].size());
+  for (size_t f = 0; f < packets[0].size(); ++f)
+    EXPECT_TRUE(packets[0][f] == packets[1][f]) << "file " << f;
+  EXPECT_EQ(packets[0].back(), "0:1299 2:39 3:2097 4:699 ");
+}
+
 }  // namespace
 }  // namespace ks
