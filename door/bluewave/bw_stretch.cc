@@ -19,16 +19,7 @@ void BundleBwStretch(const BwStretchJob& job, BwStretchScratch& scratch, BwStret
 
   // The texts are read forward up to the end of the last one wanted.
   uint64_t reach = 0;
-  bool any = false;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!IsBundled(static_cast<uint8_t>(job.selection[i]))) continue;
-    any = true;
-    const HeaderBytes header = headers[i];
-    reach =
-        std::max<uint64_t>(reach, static_cast<uint64_t>(std::max<int64_t>(
-                                      int64_t{header.TextStart()} - 1 + header.TextLength(), 0)));
-  }
-  if (!any) return;
+  if (!BundledTextReach(headers, job.selection, &reach)) return;
   TextWindow& texts = scratch.texts;
   // A text file gone since the writer opened it gives texts of none.
   const bool texts_open = texts.Open({}, job.text_path) == 0;
