@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/platform/directory.h"
+#include "door/config/config_menu.h"
 #include "door/session/main_menu.h"
 #include "door/session/session.h"
 #include "door/session/session_end.h"
@@ -54,7 +55,9 @@ int RunDoor(const std::vector<std::string>& args, platform::Clock& clock) {
   try {
     StartDoor(session);
     OpenSession(session);
-    RunMainMenu(session, MenuActions{.configure = {}, .download = Download, .upload = Upload});
+    RunMainMenu(
+        session,
+        MenuActions{.configure = ConfigurationMenu, .download = Download, .upload = Upload});
     EndSession(session);
   } catch (const ProgramEnd& end) {
     return EndWith(session, end.exit_code, nullptr);

@@ -65,4 +65,15 @@ void SetOwnSelected(const platform::DriveMap& drives, std::string_view file_name
   CheckDos(file.Close());
 }
 
+std::optional<bool> ReadOwnSelected(const platform::DriveMap& drives, std::string_view file_name,
+                                    uint16_t base_number) {
+  RecordFile file(AreaScanRec::kSize);
+  CheckDos(file.Open(drives, file_name, platform::OpenMode::kReadWrite));
+  const std::vector<AreaScanRec> records = ReadAll(file);
+  CheckDos(file.Close());
+  for (const AreaScanRec& rec : records)
+    if (rec.Get(AreaScanRec::BaseNumber) == base_number) return rec.Get(AreaScanRec::Selected) != 0;
+  return std::nullopt;
+}
+
 }  // namespace ks

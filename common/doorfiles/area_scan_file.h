@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,10 @@ OwnSelection LoadOwnSelection(const platform::DriveMap& drives, std::string_view
 // without a record is left without one; the file must exist.
 void SetOwnSelected(const platform::DriveMap& drives, std::string_view file_name,
                     uint16_t base_number, bool selected);
+
+// Whether the first record whose BaseNumber is `base_number` is selected;
+// nothing when the base has no record. The file must exist.
+std::optional<bool> ReadOwnSelected(const platform::DriveMap& drives, std::string_view file_name,
+                                    uint16_t base_number);
 
 }  // namespace ks

@@ -140,5 +140,15 @@ TEST_F(OwnScanFileTest, SetOwnSelectedChangesEveryRecordOfTheBaseAndNoOther) {
   EXPECT_EQ(Contents(), Records({{5, true}, {6, false}, {5, true}}) + tail);
 }
 
+TEST_F(OwnScanFileTest, ReadOwnSelectedAnswersFromTheFirstRecordOfTheBase) {
+  // A duplicate record of base 5 disagrees with the first; a partial record
+  // naming base 9 at the end is no record.
+  WriteScan(Records({{5, true}, {6, false}, {5, false}}) + std::string("\x09", 1));
+  EXPECT_EQ(ReadOwnSelected(drives_, file_, 5), std::optional<bool>(true));
+  EXPECT_EQ(ReadOwnSelected(drives_, file_, 6), std::optional<bool>(false));
+  EXPECT_EQ(ReadOwnSelected(drives_, file_, 9), std::nullopt);
+  EXPECT_EQ(ReadOwnSelected(drives_, file_, 65535), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ks

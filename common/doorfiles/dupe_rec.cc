@@ -46,11 +46,12 @@ DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference, int32_t writ
   return rec;
 }
 
-DupeRec BlueWaveDupeRec(const MsgHeaderRec& header, std::string_view area_tag,
+DupeRec BlueWaveDupeRec(const MsgHeaderRec& header, std::string_view area_tag, int32_t written_at,
                         std::string_view text_block) {
   DupeRec rec = FromHeader(header);
   rec.Set(DupeRec::AreaKey, AsLong(TextHash(area_tag)));
   rec.Set(DupeRec::BodyCrc, AsLong(TextBlockCrc(text_block)));
+  rec.Set(DupeRec::PostedAt, written_at);
   SetSource(&rec, "");
   return rec;
 }

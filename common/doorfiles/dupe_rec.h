@@ -11,10 +11,13 @@
 // stored lines, so replies that differ in their text differ.
 //
 // The two kinds differ in what makes them the same reply again:
-//   - Blue Wave: PostedAt is the header's, the moment of the toss.
+//   - Blue Wave: PostedAt is the moment the reader wrote the reply (the
+//     upload record's seconds since 1970), or the toss time when it gives
+//     none.
 //   - QWK: PostedAt is the moment the reader wrote the reply (its header's
-//     Date and Time), so the same packet uploaded again in a later visit is
-//     known; the posted header keeps the moment of the toss.
+//     Date and Time).
+// Either way the same packet uploaded again in a later visit is known; the
+// posted header keeps the moment of the toss.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +41,7 @@ struct DupeRec : Record {
   // (base number) the reply is addressed to, zero-extended; 0 for e-mail.
   static constexpr LongField AreaKey{12};
   static constexpr LongField BodyCrc{16};      // TextBlockCrc of the reply's stored lines
-  static constexpr LongField PostedAt{20};     // Blue Wave: the header's; QWK: when written
+  static constexpr LongField PostedAt{20};     // when the reader wrote the reply
   static constexpr WordField DestAddress{24};  // 4 words: recipient's zone net node point
   static constexpr StrField Source{32, 12};    // "QWK", or empty for Blue Wave
 
@@ -59,9 +62,10 @@ DupeRec QwkDupeRec(const MsgHeaderRec& header, uint16_t conference, int32_t writ
                    std::string_view text_block);
 
 // The fingerprint of a Blue Wave reply posted with `header`, named in the
-// upload record with `area_tag`, whose loaded text is `text_block` (stored
-// lines: each line's length byte and characters).
-DupeRec BlueWaveDupeRec(const MsgHeaderRec& header, std::string_view area_tag,
+// upload record with `area_tag`, written by the reader at `written_at`
+// (seconds since 1970), whose loaded text is `text_block` (stored lines:
+// each line's length byte and characters).
+DupeRec BlueWaveDupeRec(const MsgHeaderRec& header, std::string_view area_tag, int32_t written_at,
                         std::string_view text_block);
 
 }  // namespace ks

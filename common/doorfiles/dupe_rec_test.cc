@@ -43,8 +43,10 @@ std::string Unspaced(std::string spaced) {
 // Hashes: "John Smith" F9h, "Jane Doe" B7h, "Re: hello" DDh, "GENERAL" A1h.
 TEST(DupeRecTest, RecordsOfBothKindsHoldTheirExactBytes) {
   // From To Subject AreaKey BodyCrc PostedAt Zone Net Node Point Source
-  EXPECT_EQ(Hex(BlueWaveDupeRec(Header(), "GENERAL", "\x05Hello\x05world").view()),
-            Unspaced("F9F9F9F9 B7B7B7B7 DDDDDDDD A1A1A1A1 BBF5B9AB 80436D38 0200 FA00 0A00 0300 "
+  // Blue Wave: PostedAt is when the reader wrote it (2001-03-05 12:00,
+  // 3AA37FC0h), not the header's.
+  EXPECT_EQ(Hex(BlueWaveDupeRec(Header(), "GENERAL", 983793600, "\x05Hello\x05world").view()),
+            Unspaced("F9F9F9F9 B7B7B7B7 DDDDDDDD A1A1A1A1 BBF5B9AB C07FA33A 0200 FA00 0A00 0300 "
                      "00 FFFFFFFFFFFFFFFFFFFFFFFF"));
   // QWK: PostedAt is when the reader wrote the reply (2001-03-05 12:00,
   // 3AA37FC0h), not the header's.
@@ -60,7 +62,7 @@ DupeRec Qwk(const MsgHeaderRec& header, std::string_view text = "\x02Hi", int32_
 TEST(DupeRecTest, KindsDifferWhileNamesSharingAHashAreEqual) {
   // A QWK and a Blue Wave reply with the same header and text differ in
   // AreaKey.
-  EXPECT_NE(BlueWaveDupeRec(Header(), "GENERAL", "\x02Hi").Key(), Qwk(Header()).Key());
+  EXPECT_NE(BlueWaveDupeRec(Header(), "GENERAL", 7, "\x02Hi").Key(), Qwk(Header()).Key());
 
   // "User 182" shares the low hash byte with "John Smith": equal fingerprints.
   EXPECT_EQ(Qwk(Header("User 182")).Key(), Qwk(Header()).Key());

@@ -1,7 +1,8 @@
 // SETUP.KS: the sysop's configuration of the door, one record of 5575 bytes.
 //
 // The record is loaded whole and kept as its bytes; every module reads its
-// fields through the named descriptors below. Only SETCONV writes the file.
+// fields through the named descriptors below. Only SETCONV and KSSETUP
+// write the file.
 // Directory fields end in a backslash and are joined to file names by plain
 // concatenation. An access condition (ACS) is a string of 20.
 #pragma once
@@ -21,6 +22,7 @@ struct ArchiverRec : Record {
   static constexpr StrField PackCommand{38, 50};    // (protocol: send command)
   static constexpr StrField UnpackCommand{89, 50};  // (protocol: receive command)
   static constexpr ByteField SuccessCode{140};      // exit code meaning success
+  static constexpr BytesField Reserved141{141, 4};
 };
 
 // A protocol slot has the archiver's layout.
@@ -78,7 +80,9 @@ struct SetupRec : Record {
   static constexpr ByteField MaxPasswordTries{1261};   // 0 = unlimited
   static constexpr ByteField SwapMode{1262};           // no effect here
   static constexpr LongField MaxPacketMessages{1263};  // 0 = no maximum
-  static constexpr LongField MaxAreaMessages{1271};    // 0 = no maximum
+  static constexpr BytesField Reserved1267{1267, 4};
+  static constexpr LongField MaxAreaMessages{1271};  // 0 = no maximum
+  static constexpr BytesField Reserved1275{1275, 4};
   static constexpr IntField MaxDupes{1279};
   static constexpr ByteField LogCategories{1281};  // 7 switches: : # - ! = ? +
   static constexpr StrField Reserved1288{1288, 20};
@@ -93,6 +97,7 @@ struct SetupRec : Record {
   static constexpr ByteField Reserved1650{1650};
   static constexpr StrField MainPrompt{1651, 73};
   static constexpr StrField ConfigPrompt{1725, 73};
+  static constexpr BytesField Reserved1799{1799, 834};
   static constexpr StrField EmailAnyNameAcs{2633, 20};
   static constexpr StrField NetmailAnyNameAcs{2654, 20};
   static constexpr size_t kArchiversOffset = 2675;

@@ -1,6 +1,5 @@
 #include "common/host/access_condition.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -108,12 +107,14 @@ AccessFacts FactsOf(const AccessContext& context, std::string_view condition) {
 }  // namespace
 
 bool CheckAccess(const AccessContext& context, std::string_view condition, AccessNotes* notes) {
+  // Most guards are empty, and an empty string lets everyone in: no need to
+  // gather the facts for it.
+  if (condition.empty()) return true;
   AccessFacts facts = FactsOf(context, condition);
   const HostProfile& profile = context.config.profile();
-  std::shared_ptr<PositionalConferences> positional;
+  PositionalConferences positional(context);
   if (profile.conferences == ConferenceForm::kPositional) {
-    positional = std::make_shared<PositionalConferences>(context);
-    facts.conference_condition = [positional](char x) { return positional->ConditionOf(x); };
+    facts.conference_condition = [&positional](char x) { return positional.ConditionOf(x); };
   } else {
     const std::string data_path = context.config.Get(HostConfigRec::DataPath);
     const platform::DriveMap& drives = context.drives;

@@ -12,6 +12,7 @@
 #include "common/platform/file.h"
 #include "common/util/date_time.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -351,11 +352,7 @@ TEST_P(GenerationFacts, RunTimeLettersAreNoted) {
   EXPECT_EQ(notes.run_time_letters, "OMI");
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, GenerationFacts,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         [](const ::testing::TestParamInfo<HostGeneration>& info) {
-                           return std::string(ProfileOf(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Generations, GenerationFacts, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 }  // namespace
 }  // namespace ks

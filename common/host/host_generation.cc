@@ -1,5 +1,6 @@
 #include "common/host/host_generation.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,9 @@ std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfi
       {"CONFRENC.DAT", profile.conference_size, profile.conferences == ConferenceForm::kPositional},
       {"FBASES.DAT", profile.file_base.size},
   };
-  for (int n = node_number == 0 ? 1 : node_number; n <= (node_number == 0 ? 255 : node_number);
-       ++n) {
+  const int first_node = node_number == kEveryNodeFile ? 1 : node_number;
+  const int last_node = node_number == kEveryNodeFile ? 255 : node_number;
+  for (int n = std::max(first_node, 1); n <= last_node; ++n) {
     rules.push_back({"NODE" + std::to_string(n) + ".DAT", profile.node.size});
   }
   if (profile.strings_size != 0) rules.push_back({"STRING.DAT", profile.strings_size, true});
@@ -165,7 +167,8 @@ std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfi
 std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec& config,
                            const HostUserRec& caller, const HostCheckTerms& terms) {
   const HostProfile& profile = config.profile();
-  std::string problem = CheckHostFileSizes(drives, config, terms.node_number, terms.user_number);
+  const int node = terms.node_number > 0 ? terms.node_number : kNoNodeFile;
+  std::string problem = CheckHostFileSizes(drives, config, node, terms.user_number);
   if (!problem.empty()) return problem;
 
   const std::string wanted = UpperCase(terms.door_sys_name);

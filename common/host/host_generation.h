@@ -43,11 +43,18 @@ struct HostCheckTerms {
   std::string door_sys_name;  // the caller's name in DOOR.SYS
 };
 
+// The node files CheckHostFileSizes looks at: NODE<n>.DAT of node n > 0,
+// every NODE1.DAT to NODE255.DAT there is, or none.
+inline constexpr int kEveryNodeFile = 0;
+inline constexpr int kNoNodeFile = -1;
+
 // Checks the sizes of the host's files in DataPath against the generation of
 // `config`: USERS.DAT (and that it holds record `user_number`, unless 0),
-// USERS.IDX, MBASES.DAT, HISTORY.DAT, CONFRENC.DAT, NODE<node_number>.DAT
-// (every NODE1.DAT to NODE255.DAT there is, for node 0), FBASES.DAT, and
-// STRING.DAT or MEMAIL.DAT. Returns "" or the first problem.
+// USERS.IDX, MBASES.DAT, HISTORY.DAT, CONFRENC.DAT, the node files named by
+// `node_number`, FBASES.DAT, and STRING.DAT or MEMAIL.DAT. Returns "" or the
+// first problem. The door runs it (without the node, whose number DOOR.SYS
+// gives later) before it reads a record of those files, so that a file of
+// another generation's records is refused instead of read.
 std::string CheckHostFileSizes(const platform::DriveMap& drives, const HostConfigRec& config,
                                int node_number, uint16_t user_number);
 

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/host/file_base_rec.h"
 #include "common/platform/file.h"
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -116,6 +118,72 @@ TEST(RealRelease, RecordsReadThroughTheC2Layouts) {
   EXPECT_EQ(std::string(ReadAll(kRealTree + "DATA/HISTORY.DAT")).size() % c2.history.size, 0u);
 }
 
+TEST(RealRelease, FileBaseReadsThroughTheC2Layout) {
+  const std::string bases = ReadAll(kRealTree + "DATA/FBASES.DAT");
+  if (bases.empty()) GTEST_SKIP() << "no host data in " << kRealTree;
+  const HostProfile& c2 = ProfileOf(HostGeneration::kC2);
+  ASSERT_EQ(bases.size(), c2.file_base.size);
+  const FileBaseRec base(c2, bases);
+  EXPECT_EQ(base.Get(FileBaseRec::BaseTitle), "Test File Area #1");
+  EXPECT_EQ(base.Get(FileBaseRec::ListingStem), "TESTFA1");
+  EXPECT_EQ(base.Get(FileBaseRec::DownloadDir), "C:\\RENEGADE\\FA\\1\\");
+  EXPECT_EQ(base.Get(FileBaseRec::UploadDir), "C:\\RENEGADE\\FA\\1\\");
+  EXPECT_EQ(base.Get(FileBaseRec::BaseFlags), 0);
+}
+
+TEST(FileListRec, SizeAndDateAsEachGenerationStoresThem) {
+  FileListRec a(ProfileOf(HostGeneration::kA));
+  a.data()[78] = 5;      // remainder
+  a.data()[79] = 2;      // two 128-byte blocks
+  a.data()[135] = 0x02;  // offline
+  EXPECT_EQ(a.SizeInBytes(), 261);
+  EXPECT_FALSE(a.Offered());
+  FileListRec c(ProfileOf(HostGeneration::kC3));
+  c.Set(LongField{70}, 1234567);
+  c.Set(LongField{113}, 86400);
+  EXPECT_EQ(c.SizeInBytes(), 1234567);
+  EXPECT_EQ(c.DateSeconds(), 86400);
+  EXPECT_TRUE(c.Offered());
+  FileListRec b(ProfileOf(HostGeneration::kB));
+  b.Set(StrField{120, 10}, "12/31/1999");
+  EXPECT_EQ(b.DateText(), "12/31/1999");
+  EXPECT_EQ(b.size(), 148u);
+}
+
+// The size checks that run before any record is read: every file of
+// DataPath but the node's, whose number DOOR.SYS gives later.
+TEST(CheckHostFileSizesTest, RefusesFilesOfOtherRecordsBeforeAnyIsRead) {
+  struct Case {
+    const char* what;
+    HostGeneration generation;
+    const char* file;  // in DataPath, replaced by `bytes`; null: as written
+    size_t bytes;
+    std::string problem;
+  } cases[] = {
+      {"the fixture's tree", HostGeneration::kA, nullptr, 0, ""},
+      {"USERS.DAT of C records", HostGeneration::kA, "USERS.DAT", 4 * 562,
+       "USERS.DAT is 2248 bytes, not a whole number of records of 1567 bytes as generation A "
+       "keeps it"},
+      {"USERS.DAT too short for the caller", HostGeneration::kB, "USERS.DAT", 512, ""},
+      {"MEMAIL.DAT of an A record", HostGeneration::kC3, "MEMAIL.DAT", 272,
+       "MEMAIL.DAT is 272 bytes, not a whole number of records of 413 bytes as generation C3 "
+       "keeps it"},
+      {"NODE1.DAT cut", HostGeneration::kC2, "NODE1.DAT", 1000, ""},
+      {"HISTORY.DAT empty", HostGeneration::kC2, "HISTORY.DAT", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::TempDir dir;
+    BbsFixture bbs(dir.path(), fixture::PathStyle::kNative, c.generation);
+    bbs.WriteAll();
+    if (c.file != nullptr) {
+      std::ofstream(bbs.NativeDir("data") + c.file, std::ios::binary | std::ios::trunc)
+          << std::string(c.bytes, '\0');
+    }
+    EXPECT_EQ(CheckHostFileSizes(bbs.Drives(), bbs.config(), kNoNodeFile, 0), c.problem);
+  }
+}
+
 class HostFilesCheck : public ::testing::TestWithParam<HostGeneration> {
  protected:
   void SetUp() override { bbs_.WriteAll(); }
@@ -179,12 +247,8 @@ TEST_P(HostFilesCheck, UsersFileMustHoldTheCaller) {
   EXPECT_NE(Check().find("USERS.DAT is"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, HostFilesCheck,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         [](const ::testing::TestParamInfo<HostGeneration>& info) {
-                           return std::string(ProfileOf(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Generations, HostFilesCheck, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 }  // namespace
 }  // namespace ks

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/fixture/bbs_fixture.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/temp_dir.h"
 
 namespace ks {
@@ -48,12 +49,8 @@ TEST_P(HostTextsTest, MissingFilesGiveEmptyTextsOrTheStockOnes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, HostTextsTest,
-                         testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                         HostGeneration::kC2, HostGeneration::kC3),
-                         [](const testing::TestParamInfo<HostGeneration>& info) {
-                           return std::string(ProfileOf(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Generations, HostTextsTest, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 }  // namespace
 }  // namespace ks

@@ -106,5 +106,26 @@ TEST(DateTimeTest, NowAndDelayUseTheGivenClock) {
   EXPECT_EQ(NowSecondsAndWeekday(clock).weekday, 1);
 }
 
+TEST(DateTimeTest, DayNumbersOnBothSidesOf1970) {
+  struct Case {
+    int64_t day;
+    int year, month, day_of_month;
+  } cases[] = {
+      {0, 1970, 1, 1},      {-1, 1969, 12, 31},     {-3653, 1960, 1, 1},  {11016, 2000, 2, 29},
+      {-25202, 1901, 1, 1}, {-24838, 1901, 12, 31}, {24855, 2038, 1, 19}, {-719468, 0, 3, 1},
+  };
+  for (const Case& c : cases) {
+    const CivilDay date = DateOfDay(c.day);
+    EXPECT_EQ(date.year, c.year) << c.day;
+    EXPECT_EQ(date.month, c.month) << c.day;
+    EXPECT_EQ(date.day, c.day_of_month) << c.day;
+    EXPECT_EQ(DayOfDate(c.year, c.month, c.day_of_month), c.day);
+  }
+  // Seconds before 1970 belong to the day they fall in.
+  EXPECT_EQ(DateOfSeconds(-1).day, 31);
+  EXPECT_EQ(DateOfSeconds(-86400).day, 31);
+  EXPECT_EQ(DateOfSeconds(-86401).day, 30);
+}
+
 }  // namespace
 }  // namespace ks

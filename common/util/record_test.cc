@@ -84,5 +84,30 @@ TEST(RecordTest, EmptySourceWithoutDataIsZero) {
   EXPECT_EQ(r.view(), std::string_view("\0\0\0", 3));
 }
 
+TEST(RecordTest, NumberFieldsOfEachWidthHoldTheirRangeAndClamp) {
+  struct Case {
+    NumberField field;
+    int64_t written;
+    int64_t read;
+    std::string_view bytes;
+  } cases[] = {
+      {{1, 2, false}, 70000, 65535, std::string_view("\0\xFF\xFF\0\0\0", 6)},
+      {{1, 2, false}, -3, 0, std::string_view("\0\0\0\0\0\0", 6)},
+      {{1, 2, true}, -2, -2, std::string_view("\0\xFE\xFF\0\0\0", 6)},
+      {{1, 2, true}, 40000, 32767, std::string_view("\0\xFF\x7F\0\0\0", 6)},
+      {{1, 4, true}, 70001, 70001, std::string_view("\0\x71\x11\x01\0\0", 6)},
+      {{1, 4, true}, int64_t{1} << 40, 2147483647, std::string_view("\0\xFF\xFF\xFF\x7F\0", 6)},
+      {{1, 1, false}, 300, 255, std::string_view("\0\xFF\0\0\0\0", 6)},
+      {{5, 4, true}, 7, 0, std::string_view("\0\0\0\0\0\0", 6)},  // does not fit: not written
+      {{kAbsent, 2, false}, 7, 0, std::string_view("\0\0\0\0\0\0", 6)},
+  };
+  for (const Case& c : cases) {
+    Record r(6);
+    r.Set(c.field, c.written);
+    EXPECT_EQ(r.Get(c.field), c.read) << c.written;
+    EXPECT_EQ(r.view(), c.bytes) << c.written;
+  }
+}
+
 }  // namespace
 }  // namespace ks

@@ -142,6 +142,15 @@ std::string CharArrayText(std::string_view bytes, size_t maximum) {
   return std::string(text.substr(0, std::min(maximum, kMaxTextLength)));
 }
 
+std::string LoggableText(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return result;
+}
+
 std::string StripColorCodes(std::string_view text) {
   std::string result;
   result.reserve(text.size());

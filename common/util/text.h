@@ -69,6 +69,10 @@ std::string CharArrayText(std::string_view bytes, size_t maximum);
 // The text without every "|" and the two characters after it, and every "^"
 // and the character after it: "|15Hi ^3there|" gives "Hi there".
 std::string StripColorCodes(std::string_view text);
+// The text with each control byte (below 32, and 127) as "?": a name from
+// outside as a log line or the screen may show it, without ending the line
+// or colouring the sysop's screen.
+std::string LoggableText(std::string_view text);
 
 // part / whole x 100 rounded to the nearest whole number, halves away from
 // zero, held to 0..255. A whole of 0 gives 0.

@@ -3,10 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/doorfiles/dupe_database.h"
 #include "common/doorfiles/dupe_rec.h"
-#include "common/doorfiles/setup_terms.h"
-#include "common/doorfiles/toss_journal.h"
 #include "common/host/host_lookup.h"
 #include "common/host/host_update.h"
 #include "common/host/msg_append.h"
@@ -14,7 +11,6 @@
 #include "common/host/msg_files.h"
 #include "common/host/msg_stored_line.h"
 #include "common/host/msg_trailer.h"
-#include "common/host/open_bases.h"
 #include "common/platform/file.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
@@ -22,7 +18,8 @@
 #include "door/qwk/qwk_reply_date.h"
 #include "door/qwk/qwk_reply_reader.h"
 #include "door/qwk/qwk_reply_sender.h"
-#include "door/terminal/program_end.h"
+#include "door/qwk/reply_file_source.h"
+#include "door/qwk/reply_posting.h"
 
 namespace ks {
 
@@ -32,95 +29,35 @@ constexpr char kPostLog = '+';
 constexpr char kErrorLog = '!';
 constexpr char kCallerLog = '?';
 
-// Refusals of one packet that are followed by a second's pause; later ones
-// are shown without it, so a packet of refusals cannot hold the node.
-constexpr int kPausedRefusals = 5;
-
-std::string Quoted(std::string_view text) { return std::string("\"") + std::string(text) + "\""; }
-
 class QwkToss {
  public:
   explicit QwkToss(Session& session)
-      : session_(session),
-        terminal_(*session.terminal),
-        dupes_(session.drives, session.setup.Get(SetupRec::DoorPath)),
-        journal_(session.drives, session.setup.Get(SetupRec::TempPath),
-                 session.terminal->state().NodeNumber),
-        open_bases_(session.drives) {}
+      : session_(session), terminal_(*session.terminal), posting_(session) {}
 
   void Run(QwkReplyReader& reader);
 
  private:
-  // Opens the node's journal and records the fingerprints of posts that a
-  // toss which stopped (on any node) made without them.
-  void RecoverStoppedTosses();
   // Tosses the replies; false when the caller's time ran out before the
   // end of the packet.
   bool TossAll(QwkReplyReader& reader);
-  // The counts of what was posted into the host's files, once.
-  void BookCounts();
-  // The second's pause after a refusal, for the first kPausedRefusals.
-  void PauseAfterRefusal();
-  void ShowBanner();
   void Handle(const QwkReply& reply);
   void PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base);
   void PostEmail(const QwkReply& reply);
-  bool MayPostInBase(const MsgBaseRec& base);
-  bool MaySendEmail();
-  void ShowUnknownBase();
   // Builds the rest of the header from the reply and checks for a duplicate;
   // true when the reply may be posted, whose fingerprint is `*fingerprint`.
   bool Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header,
                 DupeRec* fingerprint);
-  // Journals the post of `header` into `files` before it is made.
-  void BeginPost(const MsgBaseFiles& files, const MsgHeaderRec& header, const DupeRec& fingerprint);
-  // The post and its fingerprint are made.
-  void EndPost();
   NewMessage Message(const MsgHeaderRec& header, const QwkReply& reply) const;
-  void LogPosted(const PostedMessage& posted, std::string_view stem);
-  void ShowRow(std::string_view stem, const MsgHeaderRec& header);
   void StopAt(QwkReadResult result, const QwkReply& reply);
-  // Text from the packet: written as it is, never read for colour codes.
-  void WritePacketText(std::string_view text) { terminal_.WriteText(text); }
 
   Session& session_;
   Terminal& terminal_;
-  DupeDatabase dupes_;
-  TossJournal journal_;   // the post in flight, for a toss that stops
-  OpenBases open_bases_;  // each base's files, opened once per toss
-  PostedCounts counts_;
-  bool booked_ = false;
-  int paused_refusals_ = 0;
+  ReplyPosting posting_;
 };
 
 void QwkToss::Run(QwkReplyReader& reader) {
-  terminal_.SuspendIdle();
-  bool in_time = true;
-  try {
-    RecoverStoppedTosses();
-    ShowBanner();
-    in_time = TossAll(reader);
-    open_bases_.Close();
-    journal_.Close();
-    dupes_.Close();
-    terminal_.WriteText("\r\n");
-  } catch (const ProgramEnd&) {
-    // The visit ends in the middle of the toss (a lost carrier): what was
-    // posted stays posted and is counted before the door ends.
-    BookCounts();
-    throw;
-  }
-  BookCounts();
-  if (!in_time) terminal_.TimeLimitEnd();
-  terminal_.ResumeIdle();
-  if (!session_.state.AutoUpload) terminal_.PauseKey();
-}
-
-void QwkToss::RecoverStoppedTosses() {
-  journal_.Open();
-  for (int n = journal_.Recover(dupes_); n > 0; --n) {
-    session_.Log(kErrorLog, " Recovered the fingerprint of a reply posted before a node stopped");
-  }
+  posting_.RunToss(" Tossing your QWK reply packet into the message bases:" + RepeatChar(' ', 25),
+                   [&] { return TossAll(reader); });
 }
 
 bool QwkToss::TossAll(QwkReplyReader& reader) {
@@ -146,32 +83,6 @@ bool QwkToss::TossAll(QwkReplyReader& reader) {
   return true;
 }
 
-void QwkToss::BookCounts() {
-  if (booked_) return;
-  booked_ = true;
-  BumpUserCounters(session_.drives, PostingTermsOf(session_.setup), session_.state.UserNumber,
-                   counts_, &session_.host_config, &session_.host_user);
-  if (counts_.posts + counts_.emails > 0) session_.state.MessagesPosted = true;
-}
-
-void QwkToss::PauseAfterRefusal() {
-  if (paused_refusals_ >= kPausedRefusals) return;
-  ++paused_refusals_;
-  DelayMs(session_.clock, 1000);
-}
-
-void QwkToss::ShowBanner() {
-  terminal_.WritePiped("|16|09" + RepeatChar('\xDC', 79) + "|16\r\n");
-  terminal_.WritePiped("|17|11 Tossing your QWK reply packet into the message bases:" +
-                       RepeatChar(' ', 25) + "|16\r\n");
-  terminal_.WritePiped("|16|08" + RepeatChar('\xDF', 79) + "|16\r\n");
-  terminal_.WritePiped("\r\n");
-  terminal_.WritePiped("|16|11Base     From" + RepeatChar(' ', 17) + "To" + RepeatChar(' ', 19) +
-                       "Subject\r\n");
-  terminal_.WritePiped("|16|08" + RepeatChar('\xC4', 8) + " " + RepeatChar('\xC4', 20) + " " +
-                       RepeatChar('\xC4', 20) + " " + RepeatChar('\xC4', 28) + "\r\n");
-}
-
 void QwkToss::StopAt(QwkReadResult result, const QwkReply& reply) {
   const std::string block = NumberText(static_cast<int32_t>(reply.block));
   if (result == QwkReadResult::kBadBlockCount) {
@@ -191,7 +102,7 @@ void QwkToss::Handle(const QwkReply& reply) {
   if (conference == QwkReplyHeaderRec::kBlankConference) {
     if (!reply.number_field) {
       session_.Log(kPostLog, " Reply without a conference number passed over");
-      ShowUnknownBase();
+      posting_.ShowUnknownBase();
       return;
     }
     conference = *reply.number_field;
@@ -201,40 +112,24 @@ void QwkToss::Handle(const QwkReply& reply) {
   if (conference != 0) r = FindBaseByNumber(session_.message_bases, conference, &base);
 
   if (conference == 0) {
-    if (MaySendEmail()) {
+    if (MaySendEmail(session_)) {
       PostEmail(reply);
     } else {
       session_.Log(kPostLog, " E-mail to " + Quoted(PreparedText(reply.to)) +
                                  " refused: no right to send e-mail");
-      ShowUnknownBase();
+      posting_.ShowUnknownBase();
     }
   } else if (!r) {
     session_.Log(kPostLog,
                  " Reply to unknown message base " + NumberText(conference) + " passed over");
-    ShowUnknownBase();
-  } else if (!MayPostInBase(base)) {
+    posting_.ShowUnknownBase();
+  } else if (!MayPostInBase(session_, base)) {
     session_.Log(kPostLog, " Reply to base " + Quoted(base.Get(MsgBaseRec::FileStem)) +
                                " refused: no right to post");
-    ShowUnknownBase();
+    posting_.ShowUnknownBase();
   } else {
     PostIntoBase(reply, *r, base);
   }
-}
-
-bool QwkToss::MayPostInBase(const MsgBaseRec& base) {
-  if (!session_.Passes(base.Get(MsgBaseRec::ReadCondition))) return false;
-  if (!session_.Passes(base.Get(MsgBaseRec::PostCondition))) return false;
-  return (session_.host_user.Get(HostUserRec::Flags1) & HostUserRec::kNoPublicPost) == 0;
-}
-
-bool QwkToss::MaySendEmail() {
-  if (!session_.Passes(session_.host_config.Get(HostConfigRec::EmailPostCondition))) return false;
-  return (session_.host_user.Get(HostUserRec::Flags1) & HostUserRec::kNoEmail) == 0;
-}
-
-void QwkToss::ShowUnknownBase() {
-  terminal_.WritePiped("|12Unknown message base.\r\n");
-  PauseAfterRefusal();
 }
 
 bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec* header,
@@ -254,25 +149,7 @@ bool QwkToss::Complete(const QwkReply& reply, uint16_t conference, MsgHeaderRec*
   std::string text_block;
   for (const std::string& line : reply.lines) AppendStoredLine(&text_block, line);
   *fingerprint = QwkDupeRec(*header, conference, written_at, text_block);
-  if (dupes_.CheckAndHold(*fingerprint)) {
-    terminal_.WritePiped("|12Skipping duplicate message.\r\n");
-    session_.Log(kPostLog, " Skipped duplicate message");
-    return false;
-  }
-  return true;
-}
-
-void QwkToss::BeginPost(const MsgBaseFiles& files, const MsgHeaderRec& header,
-                        const DupeRec& fingerprint) {
-  uint64_t headers = 0;
-  CheckDos(open_bases_.Of(files).headers.Count(&headers));
-  journal_.Begin(
-      PendingPost{fingerprint, files.header_file, static_cast<uint32_t>(headers), header});
-}
-
-void QwkToss::EndPost() {
-  dupes_.AddHeld();  // recorded once posted: a door killed before never loses it
-  journal_.End();
+  return posting_.CheckNew(*fingerprint);
 }
 
 NewMessage QwkToss::Message(const MsgHeaderRec& header, const QwkReply& reply) const {
@@ -287,17 +164,16 @@ void QwkToss::PostIntoBase(const QwkReply& reply, uint64_t r, MsgBaseRec base) {
   }
   DupeRec fingerprint;
   if (!Complete(reply, base.Get(MsgBaseRec::BaseNumber), &header, &fingerprint)) return;
-  BeginPost(FilesOfBase(session_.host_config, base), header, fingerprint);
-  const MsgHost host{session_.drives, session_.host_config, session_.setup.Get(SetupRec::TearLine),
-                     &open_bases_};
+  posting_.BeginPost(FilesOfBase(session_.host_config, base), header, fingerprint);
+  const MsgHost host = posting_.Host();
   const PostedMessage posted =
       AppendMessage(host, session_.message_bases, r, &base, Message(header, reply));
-  EndPost();
+  posting_.EndPost();
   // Counted at once: the row shown next may find the carrier gone.
-  ++counts_.posts;
+  ++posting_.counts().posts;
   const std::string stem = base.Get(MsgBaseRec::FileStem);
-  LogPosted(posted, stem);
-  ShowRow(stem, posted.header);
+  posting_.LogPosted(posted, stem);
+  posting_.ShowRow(stem, posted.header);
 }
 
 void QwkToss::PostEmail(const QwkReply& reply) {
@@ -309,60 +185,26 @@ void QwkToss::PostEmail(const QwkReply& reply) {
   const int user = LookupUserByName(session_.drives, session_.host_config, to);
   if (user <= 0 || user > 0xFFFF) {
     terminal_.WritePiped("|12");
-    WritePacketText("Unable to find user " + Quoted(to) + "!\r\n");
+    posting_.WritePacketText("Unable to find user " + Quoted(to) + "!\r\n");
     session_.Log(kPostLog, " Unable to find user " + Quoted(to) + "!");
-    PauseAfterRefusal();
+    posting_.PauseAfterRefusal();
     return;
   }
   const auto user_number = static_cast<uint16_t>(user);
   header.Set(MsgHeaderRec::InRecipient(MsgPartyRec::UserNumber), user_number);
   DupeRec fingerprint;
   if (!Complete(reply, 0, &header, &fingerprint)) return;
-  BeginPost(FilesOfEmail(session_.host_config), header, fingerprint);
-  const MsgHost host{session_.drives, session_.host_config, session_.setup.Get(SetupRec::TearLine),
-                     &open_bases_};
+  posting_.BeginPost(FilesOfEmail(session_.host_config), header, fingerprint);
+  const MsgHost host = posting_.Host();
   const PostedMessage posted = AppendEmail(host, Message(header, reply));
-  EndPost();
+  posting_.EndPost();
   // Booked at once: the row shown next may find the carrier gone.
   BumpWaitingMail(session_.drives, session_.host_config, user_number);
-  ++counts_.emails;
-  if (user_number == 1) ++counts_.feedback;
-  LogPosted(posted, session_.host_config.EmailStem());
-  ShowRow(session_.host_config.EmailStem(), posted.header);
+  ++posting_.counts().emails;
+  if (user_number == 1) ++posting_.counts().feedback;
+  posting_.LogPosted(posted, session_.host_config.EmailStem());
+  posting_.ShowRow(session_.host_config.EmailStem(), posted.header);
 }
-
-void QwkToss::LogPosted(const PostedMessage& posted, std::string_view stem) {
-  const std::string to = posted.header.Get(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName));
-  session_.Log(kPostLog, " Message to " + Quoted(to) + " in base " + Quoted(stem));
-  if (posted.text_cut) session_.Log(kPostLog, " Message text too long; its end was left out");
-}
-
-void QwkToss::ShowRow(std::string_view stem, const MsgHeaderRec& header) {
-  using H = MsgHeaderRec;
-  terminal_.WritePiped("|15");
-  WritePacketText(PadRight(stem, 8) + " ");
-  terminal_.WritePiped("|07");
-  WritePacketText(PadRight(header.Get(H::InSender(MsgPartyRec::ShownName)), 20) + " ");
-  terminal_.WritePiped("|07");
-  WritePacketText(PadRight(header.Get(H::InRecipient(MsgPartyRec::ShownName)), 20) + " ");
-  terminal_.WritePiped("|07");
-  WritePacketText(PadRight(header.Get(H::Subject), 28) + "\r\n");
-}
-
-// The open reply file as the reader's source; a failed read is
-// unrecoverable.
-class ReplyFileSource : public QwkReplySource {
- public:
-  explicit ReplyFileSource(platform::File& file) : file_(file) { CheckDos(file_.Size(&size_)); }
-  uint64_t Size() override { return size_; }
-  void Read(uint64_t offset, char* buffer, size_t length) override {
-    CheckDos(file_.ReadExactly(offset, buffer, length));
-  }
-
- private:
-  platform::File& file_;
-  uint64_t size_ = 0;
-};
 
 // A message about the whole packet, which the caller gets time to read.
 void ShowAndLog(Session& session, std::string_view shown, char marker, std::string_view logged) {

@@ -15,6 +15,7 @@ bool Session::Passes(std::string_view condition) {
     host_user.Set(HostUserRec::TimeLeftToday,
                   static_cast<int16_t>(std::clamp<int32_t>(minutes, INT16_MIN, INT16_MAX)));
   }
+  if (condition.empty()) return true;  // the usual guard: everyone passes
   AccessContext context{host_user, host_config, state.UserNumber, clock.Now(), drives};
   if (terminal) context.node_number = terminal->state().NodeNumber;
   context.connect_bps = door_sys.line_speed;

@@ -119,6 +119,10 @@ void StartDoor(Session& session) {
   if (!host.problem.empty()) RefuseHost(session, host.problem);
   session.host_config = host.config;
   session.host_version = host.version_text;
+  // The other host files are read only once they are found to be whole
+  // records of that generation.
+  const std::string sizes = CheckHostFileSizes(session.drives, session.host_config, kNoNodeFile, 0);
+  if (!sizes.empty()) RefuseHost(session, sizes);
   CheckDos(OpenMessageBases(session.drives, session.host_config, &session.message_bases));
 
   // The caller's host user record and colour scheme.

@@ -1,6 +1,8 @@
 #include "door/transfer/upload.h"
 
 #include "common/platform/directory.h"
+#include "common/util/text.h"
+#include "door/bluewave/bw_reply_toss.h"
 #include "door/qwk/qwk_reply_toss.h"
 #include "door/session/session_end.h"
 #include "door/transfer/packet_names.h"
@@ -34,14 +36,6 @@ void ShowUploadPrompt(Session& session) {
   terminal.WritePiped("|10Press <CTRL-X> several times to abort upload.\r\n\r\n");
 }
 
-void RefuseBlueWaveReply(Session& session) {
-  Terminal& terminal = *session.terminal;
-  terminal.ResumeIdle();
-  terminal.WritePiped(kNoBlueWaveTossText);
-  session.Log('!', " Blue Wave reply packet not tossed: this door tosses QWK replies only");
-  if (!session.state.AutoUpload) terminal.PauseKey();
-}
-
 std::string_view EntryKindText(platform::EntryKind kind) {
   switch (kind) {
     case platform::EntryKind::kFile:
@@ -62,17 +56,6 @@ std::string_view EntryKindText(platform::EntryKind kind) {
   return "not a file";
 }
 
-// A name from the caller's archive as the log may show it: control bytes
-// would end the line or colour the sysop's screen.
-std::string Printable(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return text;
-}
-
 // Right after unpacking, before anything is read: only plain files stay.
 // A link, a directory or a hard link could lead the toss, or
 // the next archiver or download, to a file outside the work directory,
@@ -80,8 +63,9 @@ std::string Printable(std::string_view name) {
 void KeepOnlyPlainFiles(Session& session) {
   for (const platform::RemovedEntry& entry :
        platform::RemoveAllButPlainFiles(session.drives, session.state.NodeWorkDir)) {
-    session.Log('!', " Removed \"" + Printable(entry.name) + "\" from the unpacked reply packet: " +
-                         std::string(EntryKindText(entry.kind)));
+    session.Log('!',
+                " Removed \"" + LoggableText(entry.name) +
+                    "\" from the unpacked reply packet: " + std::string(EntryKindText(entry.kind)));
   }
 }
 
@@ -92,14 +76,15 @@ void LogSizeLimitReached(Session& session, uint64_t limit) {
   for (const platform::FoundFile& file :
        platform::FindFiles(session.drives, session.state.NodeWorkDir + "*.*")) {
     if (file.size < limit) continue;
-    session.Log('!', " Unpacking stopped: \"" + Printable(file.name) +
+    session.Log('!', " Unpacking stopped: \"" + LoggableText(file.name) +
                          "\" reached the size limit of " + std::to_string(limit) + " bytes");
     return;
   }
 }
 
-// Unpacks the QWK reply `file` into the work directory and tosses it.
-void ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std::string& file) {
+// Unpacks the reply `file` into the work directory and hands it to `toss`.
+void ProcessReplyFile(Session& session, SessionPrograms& programs, const std::string& file,
+                      void (*toss)(Session&)) {
   Terminal& terminal = *session.terminal;
   terminal.SuspendIdle();
   if (!Unpack(programs.stage, programs.setting, file)) {
@@ -109,8 +94,16 @@ void ProcessQwkReplyFile(Session& session, SessionPrograms& programs, const std:
   KeepOnlyPlainFiles(session);
   if (LocalCaller(session) && session.setup.Get(SetupRec::DeleteLocalReplies) != 0)
     platform::DeleteFile(session.drives, file);
-  ProcessQwkReply(session);
+  toss(session);
   terminal.ResumeIdle();
+}
+
+// Where a QWK reply that came in the same batch as a Blue Wave one waits
+// while the Blue Wave reply is unpacked, tossed and cleared away: beside
+// the node's work directory, under a name of the node's own.
+std::string SetAsideName(Session& session) {
+  return session.setup.Get(SetupRec::TempPath) + "QWKREPLY." +
+         std::to_string(session.terminal->state().NodeNumber);
 }
 
 }  // namespace
@@ -151,15 +144,18 @@ void Upload(Session& session) {
     return;
   }
   if (has_blue_wave) {
-    RefuseBlueWaveReply(session);
-    // A QWK reply that came in the same batch lies in the work directory
-    // too; it stays for its own turn.
-    if (!has_qwk) ClearWorkDirectory(session);
+    // A QWK reply received in the same batch lies in the work directory
+    // too; it waits for its own turn outside it.
+    const bool set_aside =
+        has_qwk && !local && platform::RenameFile(drives, dir + qwk, SetAsideName(session)) == 0;
+    ProcessReplyFile(session, programs, dir + blue_wave, TossBlueWaveReply);
+    ClearWorkDirectory(session);
+    if (set_aside) platform::RenameFile(drives, SetAsideName(session), dir + qwk);
   }
   // Cleared after a failed archiver too: what it left may be as big as the
   // size limit allows, or not a file at all.
   if (has_qwk) {
-    ProcessQwkReplyFile(session, programs, dir + qwk);
+    ProcessReplyFile(session, programs, dir + qwk, ProcessQwkReply);
     ClearWorkDirectory(session);
   }
   terminal.ResumeIdle();

@@ -4,11 +4,12 @@
 // tosser of its format.
 //
 // Reply names: PacketId + ".NEW" (Blue Wave) and QwkPacketName + ".REP"
-// (QWK); both are looked for, Blue Wave first. A QWK reply goes to
-// ProcessQwkReply. Blue Wave replies are not tossed by this door yet: the
-// caller is told so and the reply is left alone (a local one is not
-// deleted). The work directory is cleared at the start and after a QWK
-// reply, whether its archiver succeeded or not.
+// (QWK); both are looked for, Blue Wave first. A Blue Wave reply goes to
+// TossBlueWaveReply, a QWK reply to ProcessQwkReply. The work directory is
+// cleared at the start and after each reply, whether its archiver
+// succeeded or not; a QWK reply received in the same batch as a Blue Wave
+// one waits beside the work directory (TempPath + "QWKREPLY." + node) while
+// the Blue Wave reply is tossed.
 //
 // What a reply packet unpacks to is the caller's, whichever archiver the
 // sysop uses: no file the archiver writes may grow past the unpack size
@@ -32,9 +33,6 @@ void Upload(Session& session);
 // length(protocol Name) + 37 characters 0xC4, modulo 256.
 std::string UploadRuleText(std::string_view packet_id, std::string_view protocol_name);
 
-// What a caller who sent a Blue Wave reply is told.
-inline constexpr std::string_view kNoBlueWaveTossText =
-    "|12Blue Wave reply packets cannot be tossed here yet.\r\n\r\n";
 // What a remote caller is told when the transfer brought neither reply.
 inline constexpr std::string_view kNoReplyReceivedText = "|12No reply packet was received.\r\n\r\n";
 

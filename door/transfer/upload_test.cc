@@ -13,6 +13,7 @@
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
 #include "door/transfer/session_transfer.h"
+#include "tests/fixture/bw_reply_packet.h"
 #include "tests/fixture/qwk_reply_test_packet.h"
 #include "tests/fixture/scan_rig.h"
 #include "tests/fixture/transfer_fixture.h"
@@ -99,18 +100,33 @@ TEST(UploadTest, MissingLocalReplyIsReportedWithAPauseUnlessAutomatic) {
   }
 }
 
-TEST(UploadTest, BlueWaveReplyIsRefusedAndKept) {
-  UploadBench test;
-  test.PutQwkReply("KOVABBS.NEW");
-  test.rig.setup().Set(SetupRec::DeleteLocalReplies, 1);
-  test.rig.Open();
-  test.rig.keyboard.Press("\r", kLater);
-  Upload(test.rig.session());
-  EXPECT_NE(test.Screen().find("Blue Wave reply packets cannot be tossed here yet"),
-            std::string::npos);
-  EXPECT_TRUE(platform::RegularFileExists({}, test.Up("KOVABBS.NEW")));
-  EXPECT_TRUE(test.Posts().empty());
-  EXPECT_NE(test.rig.LogText().find(" Blue Wave reply packet not tossed"), std::string::npos);
+TEST(UploadTest, LocalBlueWaveReplyIsUnpackedAndTossed) {
+  for (uint8_t delete_replies : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(delete_replies));
+    UploadBench test;
+    test.rig.setup().Set(SetupRec::DeleteLocalReplies, delete_replies);
+    fixture::TempDir packing;
+    fixture::BwTestReply reply;
+    reply.echo_tag = "GEN";
+    reply.subject = "From the reader";
+    platform::WriteWholeFile({}, packing.path() + "KOVABBS.UPL", fixture::UplFile({reply}));
+    platform::WriteWholeFile({}, packing.path() + "00000.MSG", "Hello there\r\n");
+    fixture::ZipFiles(packing.path(), test.Up("KOVABBS.NEW"), {"KOVABBS.UPL", "00000.MSG"});
+    test.rig.Open();
+    test.rig.keyboard.Press("\r", kLater);
+    Upload(test.rig.session());
+
+    std::vector<fixture::StoredMessage> posts = test.Posts();
+    ASSERT_EQ(posts.size(), 1u) << test.Screen();
+    EXPECT_EQ(posts[0].header.Get(MsgHeaderRec::Subject), "From the reader");
+    EXPECT_EQ(posts[0].lines.at(0), "Hello there");
+    EXPECT_EQ(platform::RegularFileExists({}, test.Up("KOVABBS.NEW")), delete_replies == 0);
+    EXPECT_TRUE(platform::FindFiles({}, test.WorkDir() + "*.*").empty());
+    // The placeholder of the time before Blue Wave replies were tossed is gone.
+    EXPECT_EQ(test.Screen().find("cannot be tossed here"), std::string::npos);
+    EXPECT_EQ(test.rig.LogText().find(" Blue Wave reply packet not tossed"), std::string::npos);
+    EXPECT_NE(test.rig.LogText().find(" Message to \"All\" in base \"GEN\""), std::string::npos);
+  }
 }
 
 TEST(UploadTest, FailingArchiverLeavesTheReplyUntossed) {

@@ -23,6 +23,7 @@
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/bw_packet.h"
 #include "tests/fixture/door_caller.h"
+#include "tests/fixture/host_generations.h"
 #include "tests/fixture/message_fixture.h"
 #include "tests/fixture/session_harness.h"
 #include "tests/fixture/temp_dir.h"
@@ -278,15 +279,8 @@ TEST_P(BlueWaveDownloadTest, PacketArrivesWholeAndTheBbsMovesOn) {
   EXPECT_FALSE(std::filesystem::exists(bbs_.NativeDir("temp") + "1/KOVABBS.FTI"));
 }
 
-std::string GenerationTestName(const ::testing::TestParamInfo<HostGeneration>& info) {
-  constexpr const char* kNames[] = {"A", "B", "C2", "C3"};
-  return kNames[static_cast<int>(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Generations, BlueWaveDownloadTest,
-                         ::testing::Values(HostGeneration::kA, HostGeneration::kB,
-                                           HostGeneration::kC2, HostGeneration::kC3),
-                         GenerationTestName);
+INSTANTIATE_TEST_SUITE_P(Generations, BlueWaveDownloadTest, fixture::EveryGeneration(),
+                         fixture::GenerationName());
 
 }  // namespace
 }  // namespace ks

@@ -88,15 +88,17 @@ inline int32_t ReadLastRead(const std::string& msg_dir, const std::string& stem)
 }
 
 // A remote QWK caller from an earlier visit with GENERAL selected: one old
-// and one new message there, and one e-mail to him.
+// and one new message there, and one e-mail to him; every host file in the
+// layout of `generation`.
 struct TransferBench {
-  TransferBench() {
+  explicit TransferBench(HostGeneration generation = HostGeneration::kA)
+      : bbs_(dir_.path(), fixture::PathStyle::kNative, generation) {
     bbs_.SetRemote(1, 38400);
     // Only the caller's own mail is his to download.
     bbs_.setup().Set(SetupRec::ReadAnyPrivateAcs, "s255");
     bbs_.WriteAll();
     fixture::AddMessageBase(bbs_.NativeDir("data"),
-                            fixture::LocalBase("GENERAL", kBaseNumber, "General"));
+                            fixture::LocalBase("GENERAL", kBaseNumber, "General", bbs_.profile()));
     FixtureMessage old_news;
     old_news.posted_at = kLastRead;
     old_news.subject = "Old news";
@@ -189,6 +191,38 @@ struct TransferBench {
     EXPECT_EQ(session_.Wait(), 0);
   }
 
+  // From the start: into the download screen, the packet sent by the door's
+  // sz and received by the caller's rz, and out of the menu.
+  void DownloadPacket() {
+    Start();
+    ToDownloadScreen();
+    AfterInputFlush();
+    session_.Send("\r");
+    ASSERT_TRUE(session_.WaitFor(kSenderStart)) << session_.caller_output();
+    CallerProgram rz;
+    rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
+    ASSERT_EQ(rz.Wait(), 0);
+    // The door writes nothing until the line has been quiet after rz's last
+    // bytes, so the menu reaches the caller and not rz.
+    LeaveFromMenu();
+  }
+  // Sends `msg_file` (the bytes of KOVABBS.MSG) as KOVABBS.REP from the
+  // caller's sz and waits until the door has tossed it.
+  void UploadReply(const std::string& msg_file, const char* tossed_text) {
+    std::ofstream(caller_dir_.path() + "KOVABBS.MSG", std::ios::binary) << msg_file;
+    fixture::ZipFiles(caller_dir_.path(), "KOVABBS.REP", {"KOVABBS.MSG"});
+    Start();
+    EnterMenu();
+    Answer(kPrompt, "u");
+    ASSERT_TRUE(session_.WaitFor(kReceiverStart)) << session_.caller_output();
+    CallerProgram sz;
+    sz.Start(session_.caller_fd(), caller_dir_.path(), {"sz", "KOVABBS.REP"});
+    ASSERT_EQ(sz.Wait(), 0);
+    ASSERT_TRUE(session_.WaitFor(tossed_text)) << session_.caller_output();
+    Answer(kPause, "\r");
+    LeaveFromMenu();
+  }
+
   // What rz received, unpacked.
   std::string Received(const std::string& name) { return ReadFile(unpacked_.path() + name); }
   void UnpackReceived() {
@@ -197,7 +231,7 @@ struct TransferBench {
   }
 
   fixture::TempDir dir_;
-  BbsFixture bbs_{dir_.path()};
+  BbsFixture bbs_;
   // The line: its kind, a KOVASEND_LINE for it (empty: the harness's), and
   // the caller's telnet coding on telnet lines.
   fixture::LineKind line_kind_ = fixture::LineKind::kSocket;

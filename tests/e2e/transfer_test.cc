@@ -33,18 +33,7 @@ using namespace e2e;
 class TransferTest : public ::testing::Test, public TransferBench {};
 
 TEST_F(TransferTest, RemoteDownloadSendsThePacketAndMovesThePointers) {
-  Start();
-  ToDownloadScreen();
-  AfterInputFlush();
-  session_.Send("\r");
-  ASSERT_TRUE(session_.WaitFor(kSenderStart)) << session_.caller_output();
-  CallerProgram rz;
-  rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
-  ASSERT_EQ(rz.Wait(), 0);
-  // The door writes nothing until the line has been quiet after rz's last
-  // bytes, so the menu reaches the caller and not rz.
-  LeaveFromMenu();
-
+  ASSERT_NO_FATAL_FAILURE(DownloadPacket());
   UnpackReceived();
   const std::string expected_messages =
       QwkProducerBlock() +
@@ -375,23 +364,6 @@ TEST_F(RemoteUploadAttackTest, ReplyFileBeyondTheUnpackLimitIsRefused) {
   EXPECT_EQ(WorkEntries(), std::vector<std::string>{});
 }
 
-// Sends `msg_file` (the bytes of KOVABBS.MSG) as KOVABBS.REP from the
-// caller's sz and waits until the door has tossed it.
-void UploadReply(TransferBench& test, const std::string& msg_file, const char* tossed_text) {
-  std::ofstream(test.caller_dir_.path() + "KOVABBS.MSG", std::ios::binary) << msg_file;
-  fixture::ZipFiles(test.caller_dir_.path(), "KOVABBS.REP", {"KOVABBS.MSG"});
-  test.Start();
-  test.EnterMenu();
-  test.Answer(kPrompt, "u");
-  ASSERT_TRUE(test.session_.WaitFor(kReceiverStart)) << test.session_.caller_output();
-  CallerProgram sz;
-  sz.Start(test.session_.caller_fd(), test.caller_dir_.path(), {"sz", "KOVABBS.REP"});
-  ASSERT_EQ(sz.Wait(), 0);
-  ASSERT_TRUE(test.session_.WaitFor(tossed_text)) << test.session_.caller_output();
-  test.Answer(kPause, "\r");
-  test.LeaveFromMenu();
-}
-
 size_t Occurrences(std::string_view text, std::string_view part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
@@ -430,7 +402,7 @@ TEST_F(TransferTest, PacketOfRefusalsAndOldReadersIsTossedToItsEnd) {
   last.subject = "LAST ONE";
   replies.push_back(last);
 
-  UploadReply(*this, fixture::ReplyFile(replies), "Tossing your QWK reply packet");
+  UploadReply(fixture::ReplyFile(replies), "Tossing your QWK reply packet");
 
   std::vector<fixture::StoredMessage> posts = fixture::ReadMessages(Msgs(), "GENERAL");
   ASSERT_EQ(posts.size(), 4u);  // the fixture's two and the two replies
@@ -451,8 +423,7 @@ TEST_F(TransferTest, BrokenReplyPacketOfAnotherBbsIsTold) {
   if (!std::filesystem::exists(packet)) GTEST_SKIP() << "no peer corpus: " << packet;
   fixture::TempDir unpacked;
   fixture::UnzipInto(packet, unpacked.path());
-  UploadReply(*this, ReadFile(unpacked.path() + "VISION3.MSG"),
-              "Your reply packet holds no replies.");
+  UploadReply(ReadFile(unpacked.path() + "VISION3.MSG"), "Your reply packet holds no replies.");
   EXPECT_NE(Log().find(" QWK reply file KOVABBS.MSG holds no replies; nothing tossed"),
             std::string::npos);
   EXPECT_EQ(fixture::ReadMessages(Msgs(), "GENERAL").size(), 2u);

@@ -32,6 +32,16 @@ inline constexpr std::string_view kPartSeparator = "\n--\n";
 // parts that are missing are empty.
 std::vector<std::string_view> Parts(std::string_view input, size_t count);
 
+// Stops the run unless `text` holds at most `maximum` characters and no
+// control byte (below 32, and 127).
+inline void RequirePrintable(std::string_view text, size_t maximum) {
+  Require(text.size() <= maximum);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    Require(byte >= 32 && byte != 127);
+  }
+}
+
 // The byte at `at`, or 0 past the end.
 inline uint8_t ByteAt(std::string_view bytes, size_t at) {
   return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;

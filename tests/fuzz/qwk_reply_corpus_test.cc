@@ -13,24 +13,13 @@
 #include <vector>
 
 #include "door/qwk/qwk_reply_reader.h"
+#include "tests/fuzz/corpus_files.h"
 
 namespace ks {
 namespace {
 
-std::vector<std::filesystem::path> CorpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(KOVASEND_SOURCE_DIR "/tests/corpus/qwk_reply")) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using fuzz::Contents;
+using fuzz::CorpusFiles;
 
 void ExpectCleanText(const std::string& text, const char* field) {
   for (char c : text) {
@@ -41,7 +30,7 @@ void ExpectCleanText(const std::string& text, const char* field) {
 }
 
 TEST(QwkReplyCorpusTest, EveryStoredPacketReadsWithinItsPromises) {
-  const std::vector<std::filesystem::path> files = CorpusFiles();
+  const std::vector<std::filesystem::path> files = CorpusFiles("qwk_reply");
   ASSERT_FALSE(files.empty());
   int with_replies = 0;
   int ending_in_error = 0;

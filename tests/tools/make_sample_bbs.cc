@@ -1,15 +1,19 @@
-// make_sample_bbs DIR [--dos]: writes a small host BBS tree into DIR and
+// make_sample_bbs DIR [--dos]: writes a small host BBS tree into DIR, with
+// the door's display files in its menu directory, and
 // prints, for a shell's eval, the settings the door needs and its arguments
 // in DOOR_ARGS (no argument holds a blank), then the command line as a
 // comment.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "common/doorfiles/door_users.h"
 #include "common/platform/directory.h"
+#include "common/platform/file.h"
+#include "kssetup/display_files.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/message_fixture.h"
 
@@ -77,6 +81,19 @@ void AddQwkCaller(ks::fixture::BbsFixture& bbs) {
   for (char base = 1; base <= 3; ++base) scan << base << '\0' << '\1';
 }
 
+// The door's own menus and help files, as a sysop installs them.
+void AddDisplayFiles(const ks::fixture::BbsFixture& bbs) {
+  const std::string shipped = ks::ShippedDisplayDir();
+  if (shipped.empty()) throw std::runtime_error("the door's display files are not found");
+  const ks::platform::DriveMap native;
+  for (const std::string& name : ks::DisplayFileNames()) {
+    std::string contents;
+    if (ks::platform::ReadWholeFile(native, shipped + name, &contents) != 0 ||
+        ks::platform::WriteWholeFile(native, bbs.NativeDir("menus") + name, contents) != 0)
+      throw std::runtime_error("cannot copy " + shipped + name);
+  }
+}
+
 int Usage() {
   std::cerr << "usage: make_sample_bbs DIR [--dos]\n"
                "  writes a sample BBS tree into DIR; --dos stores C:\\ paths\n"
@@ -100,6 +117,7 @@ int main(int argc, char** argv) {
     bbs.WriteAll();
     AddSampleMail(bbs);
     AddQwkCaller(bbs);
+    AddDisplayFiles(bbs);
     for (const auto& [name, value] : bbs.Environment()) {
       std::cout << "export " << name << "=" << Quoted(value) << "\n";
     }
