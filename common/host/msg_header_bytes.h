@@ -27,6 +27,11 @@ static_assert(InHeader(MsgHeaderRec::PostedAt.offset, 4) &&
               InHeader(MsgHeaderRec::TextStart.offset, 4) &&
               InHeader(MsgHeaderRec::TextLength.offset, 2) &&
               InHeader(MsgHeaderRec::StatusBits.offset, 1));
+static_assert(InHeader(MsgHeaderRec::NetFlags.offset, 2) &&
+              InHeader(MsgHeaderRec::InSender(MsgPartyRec::Zone).offset, 2) &&
+              InHeader(MsgHeaderRec::InSender(MsgPartyRec::Net).offset, 2) &&
+              InHeader(MsgHeaderRec::InSender(MsgPartyRec::Node).offset, 2) &&
+              InHeader(MsgHeaderRec::NetDateText));
 static_assert(InHeader(MsgHeaderRec::InSender(MsgPartyRec::ShownName)) &&
               InHeader(MsgHeaderRec::InRecipient(MsgPartyRec::ShownName)) &&
               InHeader(MsgHeaderRec::Subject));
@@ -47,6 +52,12 @@ class HeaderBytes {
   std::string_view From() const { return Get(kFrom); }
   std::string_view To() const { return Get(kTo); }
   std::string_view Subject() const { return Get(MsgHeaderRec::Subject); }
+  std::string_view NetDateText() const { return Get(MsgHeaderRec::NetDateText); }
+  uint16_t NetFlags() const { return Get(MsgHeaderRec::NetFlags); }
+  // The sender's network address.
+  uint16_t FromZone() const { return Get(MsgHeaderRec::InSender(MsgPartyRec::Zone)); }
+  uint16_t FromNet() const { return Get(MsgHeaderRec::InSender(MsgPartyRec::Net)); }
+  uint16_t FromNode() const { return Get(MsgHeaderRec::InSender(MsgPartyRec::Node)); }
 
   // The whole header: always MsgHeaderRec::kSize bytes.
   std::string_view bytes() const { return bytes_; }

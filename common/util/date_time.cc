@@ -1,6 +1,7 @@
 #include "common/util/date_time.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/util/text.h"
@@ -119,6 +120,32 @@ std::string DateTimeText(int32_t seconds) {
   DateTimeFields f = SplitSeconds(seconds);
   return ZeroPad(f.day, 2) + " " + kMonthNames[f.month - 1] + " " + ZeroPad(f.year, 2) + "  " +
          ZeroPad(f.hour, 2) + ":" + ZeroPad(f.minute, 2) + ":" + ZeroPad(f.second, 2);
+}
+
+void ShortDateTimeChars(int32_t seconds, char out[kShortDateTimeLength]) {
+  const DateTimeFields f = SplitSeconds(seconds);
+  const auto two = [](char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
+  };
+  two(out, f.day);
+  out[2] = ' ';
+  std::memcpy(out + 3, kMonthNames[f.month - 1], 3);
+  out[6] = ' ';
+  two(out + 7, f.year % 100);
+  out[9] = ' ';
+  out[10] = ' ';
+  two(out + 11, f.hour);
+  out[13] = ':';
+  two(out + 14, f.minute);
+  out[16] = ':';
+  two(out + 17, f.second);
+}
+
+std::string ShortDateTimeText(int32_t seconds) {
+  char text[kShortDateTimeLength];
+  ShortDateTimeChars(seconds, text);
+  return std::string(text, sizeof text);
 }
 
 void DelayMs(platform::Clock& clock, int milliseconds) { clock.SleepMs(milliseconds); }

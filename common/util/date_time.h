@@ -45,6 +45,12 @@ int64_t DayOfDate(int year, int month, int day);
 CivilDay DateOfSeconds(int64_t seconds);
 // "DD Mon YYYY  HH:MM:SS": 0 gives "01 Jan 1970  00:00:00".
 std::string DateTimeText(int32_t seconds);
+// The same with the year modulo 100 in two digits: "DD Mon YY  HH:MM:SS"
+// (19 characters), 0 giving "01 Jan 70  00:00:00".
+std::string ShortDateTimeText(int32_t seconds);
+// The same 19 characters into `out`, without making a string.
+inline constexpr size_t kShortDateTimeLength = 19;
+void ShortDateTimeChars(int32_t seconds, char out[kShortDateTimeLength]);
 
 // Waits `milliseconds` on the clock.
 void DelayMs(platform::Clock& clock, int milliseconds);

@@ -86,6 +86,13 @@ TEST(DateTimeTest, DateTimeText) {
   EXPECT_EQ(DateTimeText(951782400 + 13 * 3600 + 5 * 60), "29 Feb 2000  13:05:00");
 }
 
+TEST(DateTimeTest, ShortDateTimeTextKeepsTwoDigitsOfTheYear) {
+  EXPECT_EQ(ShortDateTimeText(0), "01 Jan 70  00:00:00");
+  EXPECT_EQ(ShortDateTimeText(SecondsOf(2001, 3, 7, 14, 5, 9)), "07 Mar 01  14:05:09");
+  EXPECT_EQ(ShortDateTimeText(978307199), "31 Dec 00  23:59:59");
+  EXPECT_EQ(ShortDateTimeText(SecondsOf(1999, 12, 31, 0, 0, 0)), "31 Dec 99  00:00:00");
+}
+
 TEST(DateTimeTest, NowAndDelayUseTheGivenClock) {
   fixture::FakeClock clock(852451449);  // Sunday 5 January 1997 08:04:09
   EXPECT_EQ(NowSeconds(clock), 852451449);

@@ -36,10 +36,14 @@ char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a'
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string ProperCase(std::string_view text) {
-  std::string result(text);
-  for (size_t i = 0; i < result.size(); ++i)
-    result[i] = i == 0 || result[i - 1] == ' ' ? UpperChar(result[i]) : LowerChar(result[i]);
+  std::string result(text.size(), '\0');
+  ProperCaseInto(text, result.data());
   return result;
+}
+
+void ProperCaseInto(std::string_view text, char* out) {
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = i == 0 || text[i - 1] == ' ' ? UpperChar(text[i]) : LowerChar(text[i]);
 }
 
 std::string FirstName(std::string_view name) { return ProperCase(NameBeforeLastBlank(name)); }

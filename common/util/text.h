@@ -26,6 +26,9 @@ char LowerChar(char c);
 // The first character upper case; each later one upper case after a blank,
 // otherwise lower case: "JOHN Q PUBLIC" gives "John Q Public".
 std::string ProperCase(std::string_view text);
+// The same into `out` (room for text.size() characters), without making a
+// string.
+void ProperCaseInto(std::string_view text, char* out);
 // The part before the last blank (the whole name without one), ProperCase'd.
 std::string FirstName(std::string_view name);
 // The part after the last blank (the whole name without one), ProperCase'd.

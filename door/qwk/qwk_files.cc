@@ -6,33 +6,27 @@
 #include "door/qwk/qwk_control.h"
 
 namespace ks {
-namespace {
 
-// Copies the sysop's new-files list into the packet, in pieces of 4096 bytes.
-void CopyNewFilesList(Session& session) {
-  const std::string source_name = session.setup.Get(SetupRec::NewFilesList);
-  if (source_name.empty()) return;
+int CopyIntoWorkDir(Session& session, std::string_view source_name, std::string_view name) {
   platform::File source;
-  if (source.Open(session.drives, source_name, platform::OpenMode::kRead) != 0) return;
+  if (source.Open(session.drives, source_name, platform::OpenMode::kRead) != 0) return 0;
   platform::File target;
-  if (target.Open(session.drives, session.state.NodeWorkDir + "NEWFILES.DAT",
+  if (target.Open(session.drives, session.state.NodeWorkDir + std::string(name),
                   platform::OpenMode::kCreateNew) != 0) {
-    return;
+    return 0;
   }
   char piece[4096];
   uint64_t offset = 0;
   for (;;) {
     size_t got = 0;
-    CheckDos(source.ReadAt(offset, piece, sizeof piece, &got));
+    if (int error = source.ReadAt(offset, piece, sizeof piece, &got)) return error;
     if (got == 0) break;
-    CheckDos(target.WriteAt(offset, piece, got));
+    if (int error = target.WriteAt(offset, piece, got)) return error;
     offset += got;
   }
-  CheckDos(target.Close());
-  CheckDos(source.Close());
+  if (int error = target.Close()) return error;
+  return source.Close();
 }
-
-}  // namespace
 
 void PrepareQwkFiles(Session& session, QwkFiles* files) {
   const platform::DriveMap& drives = session.drives;
@@ -43,7 +37,8 @@ void PrepareQwkFiles(Session& session, QwkFiles* files) {
   CheckDos(files->messages.Create(drives, dir + "MESSAGES.DAT"));
   const std::string door_id = QwkDoorIdText();
   CheckDos(files->door_id.WriteAt(0, door_id.data(), door_id.size()));
-  CopyNewFilesList(session);
+  const std::string new_files = session.setup.Get(SetupRec::NewFilesList);
+  if (!new_files.empty()) CheckDos(CopyIntoWorkDir(session, new_files, "NEWFILES.DAT"));
 }
 
 void CloseQwkFiles(QwkFiles* files) {

@@ -28,6 +28,13 @@ struct QwkFiles {
 // (DosFailure 5) and never written through.
 void PrepareQwkFiles(Session& session, QwkFiles* files);
 
+// Copies the file `source` (a DOS name) byte for byte, in pieces of 4096
+// bytes, to NodeWorkDir + `name`, a packet's copy of one of the sysop's
+// files. When the source will not open, or the copy cannot be made new
+// there (the name exists, a link above all), nothing is copied and 0 is
+// returned; otherwise 0, or the DOS error of a failed read or write.
+int CopyIntoWorkDir(Session& session, std::string_view source, std::string_view name);
+
 // Closes the four files, ignoring errors (what MESSAGES.DAT still had
 // buffered is written first). Used before archiving and when the work
 // directory is cleared.

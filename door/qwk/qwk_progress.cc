@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/util/date_time.h"
+
 namespace ks {
 namespace {
 
@@ -28,6 +30,16 @@ void BundleProgressBar::Fill() {
   terminal_.SetForeground(kCellColor);
   terminal_.WriteText(std::string(static_cast<size_t>(kCells - cells_), kFullCell));
   cells_ = kCells;
+}
+
+bool BundlingAbortTyped(Session& session) {
+  Terminal& terminal = *session.terminal;
+  if (!terminal.KeyWaiting()) return false;
+  if (terminal.GetKey() != ' ') return false;
+  terminal.WritePiped("\r\n\r\n|12Aborted.\r\n");
+  session.Log('#', " Bundling aborted!");
+  DelayMs(session.clock, 1500);
+  return true;
 }
 
 }  // namespace ks

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "door/session/session.h"
 #include "door/terminal/terminal.h"
 
 namespace ks {
@@ -32,5 +33,10 @@ class BundleProgressBar {
   double scale_;
   int cells_ = 0;
 };
+
+// The abort key of a packet writer: reads a waiting key, if any; a blank
+// shows "\r\n\r\n|12Aborted.\r\n", logs " Bundling aborted!" (kind "#"),
+// waits 1.5 seconds and gives true. Other keys are thrown away.
+bool BundlingAbortTyped(Session& session);
 
 }  // namespace ks

@@ -19,16 +19,7 @@ void BundleQwkStretch(const QwkStretchJob& job, QwkStretchScratch& scratch, QwkS
 
   // The texts are read forward up to the end of the last one wanted.
   uint64_t reach = 0;
-  bool any = false;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!IsBundled(static_cast<uint8_t>(job.selection[i]))) continue;
-    any = true;
-    const HeaderBytes header = headers[i];
-    reach =
-        std::max<uint64_t>(reach, static_cast<uint64_t>(std::max<int64_t>(
-                                      int64_t{header.TextStart()} - 1 + header.TextLength(), 0)));
-  }
-  if (!any) return;
+  if (!BundledTextReach(headers, job.selection, &reach)) return;
   TextWindow& texts = scratch.texts;
   if (texts.Open({}, job.text_path) != 0) {
     // Gone since the writer opened it: the base ends here.

@@ -87,7 +87,6 @@ class QwkWriter {
   // Puts the stretch's messages into the packet; false when the caller
   // aborted (the messages before the abort are in).
   bool WriteStretch(PlannedBase& base, QwkStretch& stretch);
-  bool AbortKeyTyped();
   bool AreaTakesPart(uint32_t area) const {
     if (!table_.ValidArea(area)) return false;
     const ScanAreaEntry& entry = table_.Entry(area);
@@ -278,7 +277,7 @@ bool QwkWriter::WriteStretch(PlannedBase& base, QwkStretch& stretch) {
   for (const QwkStretchMessage& message : stretch.bundled) {
     if (!base.private_mail && ++base.since_key_check >= kKeyCheckInterval) {
       base.since_key_check = 0;
-      if (AbortKeyTyped()) {
+      if (BundlingAbortTyped(session_)) {
         aborted = true;
         end_block = message.block;
         break;
@@ -296,15 +295,6 @@ bool QwkWriter::WriteStretch(PlannedBase& base, QwkStretch& stretch) {
   }
   files_.messages.HandOver(stretch.messages, size_t{end_block} * kQwkBlockSize);
   return !aborted;
-}
-
-bool QwkWriter::AbortKeyTyped() {
-  if (!terminal_.KeyWaiting()) return false;
-  if (terminal_.GetKey() != ' ') return false;  // other keys are thrown away
-  terminal_.WritePiped("\r\n\r\n|12Aborted.\r\n");
-  session_.Log('#', " Bundling aborted!");
-  DelayMs(session_.clock, 1500);
-  return true;
 }
 
 }  // namespace

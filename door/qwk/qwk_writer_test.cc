@@ -393,28 +393,9 @@ TEST_F(QwkWriterTest, PreparedFilesCarryTheNewFilesList) {
   EXPECT_TRUE(rig_.WorkFileExists("CONTROL.DAT"));
 }
 
-// The files are made after the clearing of the work directory: whatever
-// still stands there under a packet file's name, even a dangling link, is
-// refused rather than written through.
-TEST_F(QwkWriterTest, PreparedFilesAreNeverWrittenThroughWhatStandsThere) {
-  for (const char* name : {"CONTROL.DAT", "DOOR.ID", "TOREADER.EXT", "MESSAGES.DAT"}) {
-    SCOPED_TRACE(name);
-    fixture::PacketRig rig;
-    rig.bbs().WriteAll();
-    ASSERT_EQ(platform::MakeDirectory({}, rig.WorkDir()), 0);
-    const std::string outside = rig.bbs().NativeDir("data") + "PLANTED.DAT";
-    std::filesystem::create_symlink(outside, rig.WorkDir() + name);
-    rig.Start({});
-    QwkFiles files;
-    try {
-      PrepareQwkFiles(rig.session(), &files);
-      ADD_FAILURE() << "prepared over a link";
-    } catch (const DosFailure& failure) {
-      EXPECT_EQ(failure.number(), 5);
-    }
-    CloseQwkFiles(&files);
-    EXPECT_FALSE(std::filesystem::exists(outside));
-  }
+TEST(QwkPacketFilesTest, PreparedFilesAreNeverWrittenThroughWhatStandsThere) {
+  fixture::ExpectPacketFilesRefuseLinks<QwkFiles>(
+      {"CONTROL.DAT", "DOOR.ID", "TOREADER.EXT", "MESSAGES.DAT"}, PrepareQwkFiles, CloseQwkFiles);
 }
 
 TEST_F(QwkWriterTest, MissingNewFilesListIsLeftOut) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "door/scan/scan_table.h"
+
 namespace ks {
 namespace {
 
@@ -59,6 +61,21 @@ int TextWindow::Read(int32_t text_start, uint16_t text_length, std::string_view*
   }
   *text = std::string_view(window_.get() + (offset - window_start_), static_cast<size_t>(length));
   return 0;
+}
+
+bool BundledTextReach(const HeaderStretch& headers, std::string_view selection, uint64_t* reach) {
+  *reach = 0;
+  bool any = false;
+  const uint32_t count = std::min<uint64_t>(headers.count(), selection.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!IsBundled(static_cast<uint8_t>(selection[i]))) continue;
+    any = true;
+    const HeaderBytes header = headers[i];
+    *reach =
+        std::max<uint64_t>(*reach, static_cast<uint64_t>(std::max<int64_t>(
+                                       int64_t{header.TextStart()} - 1 + header.TextLength(), 0)));
+  }
+  return any;
 }
 
 }  // namespace ks

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "common/host/msg_header_rec.h"
+#include "common/host/msg_header_stream.h"
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
 
@@ -45,5 +46,10 @@ class TextWindow {
   uint64_t window_start_ = 0;
   uint64_t reach_ = UINT64_MAX;
 };
+
+// Where the texts of a stretch's bundled headers end in their .DAT file,
+// for SetReach: `selection` holds the stretch's selection bytes (scan_table.h),
+// one per header. False when no header of the stretch is bundled.
+bool BundledTextReach(const HeaderStretch& headers, std::string_view selection, uint64_t* reach);
 
 }  // namespace ks

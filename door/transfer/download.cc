@@ -1,9 +1,14 @@
 #include "door/transfer/download.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "common/host/msg_email.h"
 #include "common/platform/directory.h"
+#include "common/util/date_time.h"
+#include "door/bluewave/bw_inf.h"
+#include "door/bluewave/bw_packet_files.h"
+#include "door/bluewave/bw_writer.h"
 #include "door/config/lastread.h"
 #include "door/qwk/qwk_files.h"
 #include "door/qwk/qwk_writer.h"
@@ -31,13 +36,9 @@ bool WantsQwk(Session& session) {
          session.Passes(session.setup.Get(SetupRec::QwkAcs));
 }
 
-void RefuseBlueWave(Session& session) {
-  Terminal& terminal = *session.terminal;
-  terminal.WriteLines("");
-  terminal.WritePiped(kNoBlueWaveText);
-  session.Log('!', " Blue Wave packet not made: this door makes QWK packets only");
-  terminal.ResumeIdle();
-  if (!session.state.AutoDownload) terminal.PauseKey();
+void TellNothingBundled(Session& session) {
+  session.terminal->WritePiped(kNothingBundledText);
+  session.Log('-', " No messages bundled; no packet made");
 }
 
 // The scan, the bundling and the QWK writer; true when a packet with at
@@ -56,10 +57,30 @@ bool BuildQwkPacket(Session& session, DownloadState& download) {
   };
   const bool built = BuildScanTable(session, download.table, true, writer);
   CloseQwkFiles(&files);
-  if (nothing_bundled) {
-    session.terminal->WritePiped(kNothingBundledText);
-    session.Log('-', " No messages bundled; no packet made");
-  }
+  if (nothing_bundled) TellNothingBundled(session);
+  return built;
+}
+
+// The same with the Blue Wave writer: the .INF header before the scan, an
+// area record for every base during it.
+bool BuildBlueWavePacket(Session& session, DownloadState& download) {
+  BlueWaveFiles files;
+  PreparePacketFiles(session, &files);
+  WriteInfHeader(session, files);
+  StartWrittenEmailList(&download.emails);
+  bool nothing_bundled = false;
+  ScanPacketWriter writer;
+  writer.AreaRecord = [&](uint32_t, const MsgBaseRec& base) {
+    WriteInfAreaRecord(session, files, base);
+  };
+  writer.WritePacket = [&](ScanTable& table) {
+    if (!BundleBlueWave(session, table, files, download.areas, download.emails)) return false;
+    nothing_bundled = files.fti.size() == 0;
+    return !nothing_bundled;
+  };
+  const bool built = BuildScanTable(session, download.table, false, writer);
+  ClosePacketFiles(&files);
+  if (nothing_bundled) TellNothingBundled(session);
   return built;
 }
 
@@ -78,22 +99,44 @@ void Finish(Session& session, DownloadState& download, uint8_t logoff_mode) {
   terminal.WriteLines("", 2);
 }
 
-// Packs the written packet, offers it and finishes the session.
-void DeliverPacket(Session& session, DownloadState& download) {
+// Where the packet goes: the work directory (remote) or LocalDownloadPath.
+std::string PacketDirectory(Session& session) {
+  return LocalCaller(session) ? session.setup.Get(SetupRec::LocalDownloadPath)
+                              : session.state.NodeWorkDir;
+}
+
+// The name of the QWK packet in its directory.
+std::string QwkPacketName(Session& session) {
+  std::string name = QwkPacketFileName(session.host_config);
+  if (LocalCaller(session)) name = FreeLocalQwkName(session.drives, PacketDirectory(session), name);
+  return name;
+}
+
+// The name of the Blue Wave packet: PacketId and the caller's next
+// extension, whose counters are saved at once.
+std::string BlueWavePacketName(Session& session) {
+  const std::string extension =
+      NextBlueWaveExtension(&session.users.user(), NowSecondsAndWeekday(session.clock));
+  session.users.SaveUser();
+  return session.setup.Get(SetupRec::PacketId) + extension;
+}
+
+// Packs the written packet as `name`, deletes the packet's own files
+// `components` from the work directory, offers the packet and finishes the
+// session.
+void DeliverPacket(Session& session, DownloadState& download, const std::string& name,
+                   std::initializer_list<std::string> components) {
   const platform::DriveMap& drives = session.drives;
   const std::string& work_dir = session.state.NodeWorkDir;
-  const bool local = LocalCaller(session);
-  const std::string dir = local ? session.setup.Get(SetupRec::LocalDownloadPath) : work_dir;
-  std::string name = QwkPacketFileName(session.host_config);
-  if (local) name = FreeLocalQwkName(drives, dir, name);
+  const std::string dir = PacketDirectory(session);
   // An archiver adds to an archive that is already there: the packet it
   // overwrites must go first, or old messages would travel in the new one.
   platform::DeleteFile(drives, dir + name);
 
   SessionPrograms programs(session);
   if (!Pack(programs.stage, programs.setting, dir + name, work_dir + "*.*")) return;
-  platform::DeleteFile(drives, work_dir + "CONTROL.DAT");
-  platform::DeleteFile(drives, work_dir + "MESSAGES.DAT");
+  for (const std::string& component : components)
+    platform::DeleteFile(drives, work_dir + component);
 
   uint8_t logoff_mode = kNoLogoff;
   const DownloadOutcome outcome = RunDownloadScreen(session, programs, dir, name, &logoff_mode);
@@ -103,13 +146,17 @@ void DeliverPacket(Session& session, DownloadState& download) {
 }  // namespace
 
 void Download(Session& session) {
-  if (!WantsQwk(session)) {
-    RefuseBlueWave(session);
-    return;
-  }
   ClearWorkDirectory(session);
   DownloadState download;
-  if (BuildQwkPacket(session, download)) DeliverPacket(session, download);
+  if (WantsQwk(session)) {
+    if (BuildQwkPacket(session, download))
+      DeliverPacket(session, download, QwkPacketName(session), {"CONTROL.DAT", "MESSAGES.DAT"});
+  } else if (BuildBlueWavePacket(session, download)) {
+    const SetupRec& setup = session.setup;
+    DeliverPacket(session, download, BlueWavePacketName(session),
+                  {BlueWaveFileName(setup, ".DAT"), BlueWaveFileName(setup, ".INF"),
+                   BlueWaveFileName(setup, ".FTI"), BlueWaveFileName(setup, ".MIX")});
+  }
   FreeWrittenAreaList(&download.areas);
   session.terminal->ResumeIdle();
 }

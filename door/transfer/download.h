@@ -5,8 +5,12 @@
 // pointers moved on, and the logoff he chose.
 //
 // The format is QWK when the caller's UseQwk is set and he passes QwkAcs,
-// else Blue Wave. Blue Wave packets are not made by this door yet: such a
-// caller is told so and the session ends before the scan.
+// else Blue Wave. A QWK packet is QwkPacketName + ".QWK" (locally the first
+// free of .QWK, .QW1 ... .QW9); a Blue Wave packet PacketId + the caller's
+// next extension (packet_names.h), whose counters are saved in his door
+// record as soon as the packet is named. Once packed, the packet's own files
+// (QWK CONTROL.DAT and MESSAGES.DAT; Blue Wave <PacketId>.DAT, .INF, .FTI,
+// .MIX) are deleted from the work directory.
 //
 // Nothing is updated unless the packet was delivered: a scan that bundles
 // nothing makes no packet and shows no screen; a failed archiver (empty
@@ -25,9 +29,6 @@ namespace ks {
 
 void Download(Session& session);
 
-// What a Blue Wave caller is told at D.
-inline constexpr std::string_view kNoBlueWaveText =
-    "|12Blue Wave mail packets cannot be made here yet.\r\n\r\n";
 // What a caller is told when the scan bundled no message.
 inline constexpr std::string_view kNothingBundledText =
     "|12No messages were bundled, so no mail packet was made.\r\n\r\n";

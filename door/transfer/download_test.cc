@@ -8,7 +8,10 @@
 #include "common/host/msg_header_rec.h"
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
+#include "common/util/date_time.h"
+#include "door/bluewave/bw_mix_rec.h"
 #include "door/terminal/program_end.h"
+#include "tests/fixture/bw_packet.h"
 #include "tests/fixture/scan_rig.h"
 #include "tests/fixture/transfer_fixture.h"
 
@@ -235,24 +238,101 @@ TEST_F(DownloadTest, FailingArchiverShowsItsMessageAndUpdatesNothing) {
   }
 }
 
-TEST_F(DownloadTest, BlueWaveCallerIsToldAndNothingIsScanned) {
-  rig.door_user().Set(DoorUserRec::UseQwk, 0);
-  Open();
-  rig.keyboard.Press("\r", kLater);
-  Download(rig.session());
-  EXPECT_NE(Screen().find("Blue Wave mail packets cannot be made here yet"), std::string::npos);
-  EXPECT_EQ(Screen().find("Scan Table Totals"), std::string::npos);
-  EXPECT_EQ(LastRead(), kLastRead);
-  EXPECT_NE(rig.LogText().find(" Blue Wave packet not made"), std::string::npos);
+// A Blue Wave caller with a door record in USERS.KS, where his packet
+// counters are saved.
+struct BlueWaveDownload : DownloadBench {
+  BlueWaveDownload() { rig.door_user().Set(DoorUserRec::UseQwk, 0); }
+  void Open() {
+    DownloadBench::Open();
+    Session& s = rig.session();
+    const DoorUserRec wanted = s.users.user();
+    s.users.OpenAndFindUser(s.drives, s.setup.Get(SetupRec::DoorPath),
+                            s.host_user.Get(HostUserRec::RealName));
+    s.users.CreateUser(s.host_user, fixture::BbsFixture::kCaller, s.setup);
+    s.users.user() = wanted;
+    s.users.SaveUser();
+  }
+  // The caller's record as USERS.KS holds it.
+  DoorUserRec Stored() {
+    std::string bytes;
+    platform::ReadWholeFile({}, rig.bbs().NativeDir("door") + "USERS.KS", &bytes);
+    const uint16_t n = rig.session().users.UserRecordNumber();
+    return DoorUserRec(
+        std::string_view(bytes).substr(size_t{n} * DoorUserRec::kSize, DoorUserRec::kSize));
+  }
+};
+
+TEST(BlueWaveDownloadTest, LocalPacketIsMadeNamedAndCountsAsDelivered) {
+  BlueWaveDownload test;
+  test.rig.door_user().Set(DoorUserRec::NumericExtensions, 1);
+  test.rig.door_user().Set(DoorUserRec::NextPacketNumber, 999);
+  test.Open();
+  test.Keys("\r");
+  Download(test.rig.session());
+
+  EXPECT_NE(test.Screen().find("Building BLUE WAVE scan table"), std::string::npos);
+  EXPECT_NE(test.Screen().find("File Name: KOVABBS.999"), std::string::npos) << test.Screen();
+  EXPECT_EQ(test.Screen().find("cannot be made"), std::string::npos);
+  fixture::TempDir unpacked;
+  fixture::UnzipInto(test.Down("KOVABBS.999"), unpacked.path());
+  const fixture::BwPacket packet = fixture::ReadBwPacket(unpacked.path(), "KOVABBS");
+  ASSERT_EQ(packet.areas.size(), 2u);
+  EXPECT_EQ(fixture::FieldText(packet.areas[0].mix.Get(MixRec::AreaNumber)), "0");
+  EXPECT_EQ(packet.areas[0].messages.size(), 1u);
+  EXPECT_EQ(fixture::FieldText(packet.areas[1].mix.Get(MixRec::AreaNumber)), "8");
+  ASSERT_EQ(packet.areas[1].messages.size(), 1u);
+  EXPECT_EQ(packet.areas[1].messages[0].fti.Get(FtiRec::MsgNumber), 1);
+  EXPECT_EQ(packet.listed.size(), 3u);
+  EXPECT_EQ(test.LastRead(), kNew);
+  EXPECT_TRUE(test.MailDeleted());
+  EXPECT_EQ(test.Stored().Get(DoorUserRec::NextPacketNumber), 1000);
+  const std::string work = test.rig.bbs().NativeDir("temp") + "1/";
+  for (const char* name : {"KOVABBS.DAT", "KOVABBS.INF", "KOVABBS.FTI", "KOVABBS.MIX"})
+    EXPECT_FALSE(platform::RegularFileExists({}, work + name)) << name;
+  EXPECT_NE(test.rig.LogText().find(" BUNDLING BLUE WAVE MAIL PACKET"), std::string::npos);
+  EXPECT_NE(test.rig.LogText().find(" Packet: KOVABBS.999"), std::string::npos);
+
+  // The next packet, with a new message, is number 1.
+  FixtureMessage later;
+  later.posted_at = kNew + 100;
+  test.rig.Post("GEN", later);
+  test.Keys("\r");
+  Download(test.rig.session());
+  EXPECT_NE(test.Screen().find("File Name: KOVABBS.1\r"), std::string::npos) << test.Screen();
+  EXPECT_TRUE(platform::RegularFileExists({}, test.Down("KOVABBS.1")));
+  EXPECT_EQ(test.Stored().Get(DoorUserRec::NextPacketNumber), 2);
 }
 
-TEST_F(DownloadTest, QwkAccessIsNeededForAQwkPacket) {
-  rig.setup().Set(SetupRec::QwkAcs, fixture::kSysopOnly);
-  Open();
-  rig.keyboard.Press("\r", kLater);
-  Download(rig.session());
-  EXPECT_NE(Screen().find("Blue Wave mail packets cannot be made here yet"), std::string::npos);
-  EXPECT_FALSE(platform::RegularFileExists({}, Down("KOVABBS.QWK")));
+TEST(BlueWaveDownloadTest, NothingNewMakesNoPacketAndUsesNoName) {
+  BlueWaveDownload test;
+  test.rig.door_user().Set(DoorUserRec::NumericExtensions, 1);
+  test.rig.door_user().Set(DoorUserRec::NextPacketNumber, 5);
+  test.rig.door_user().Set(DoorUserRec::ScanPrivateMail, 0);
+  test.rig.SetLastRead("GEN", kNew);
+  test.Open();
+  test.Keys("\r");
+  Download(test.rig.session());
+  EXPECT_NE(test.Screen().find("No messages were bundled"), std::string::npos) << test.Screen();
+  EXPECT_EQ(test.Screen().find("Your mail packet is ready"), std::string::npos);
+  EXPECT_EQ(test.Stored().Get(DoorUserRec::NextPacketNumber), 5);
+  EXPECT_FALSE(platform::RegularFileExists({}, test.Down("KOVABBS.5")));
+}
+
+TEST(BlueWaveDownloadTest, QwkAccessIsNeededForAQwkPacket) {
+  BlueWaveDownload test;
+  test.rig.door_user().Set(DoorUserRec::UseQwk, 1);
+  test.rig.setup().Set(SetupRec::QwkAcs, fixture::kSysopOnly);
+  test.Open();
+  test.Keys("\r");
+  Download(test.rig.session());
+  EXPECT_FALSE(platform::RegularFileExists({}, test.Down("KOVABBS.QWK")));
+  // Day-of-week names: the first packet of the day ends in 0.
+  const SecondsAndWeekday now = NowSecondsAndWeekday(test.rig.clock);
+  const char* days[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  const std::string name = std::string("KOVABBS.") + days[now.weekday] + "0";
+  EXPECT_TRUE(platform::RegularFileExists({}, test.Down(name))) << test.Screen();
+  EXPECT_EQ(test.Stored().Get(DoorUserRec::LastPacketTime) / 86400, now.seconds / 86400);
+  EXPECT_EQ(test.Stored().Get(DoorUserRec::PacketsToday), 0);
 }
 
 }  // namespace

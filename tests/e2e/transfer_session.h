@@ -72,6 +72,21 @@ inline std::string QwkMessage(char status, std::string_view number, std::string_
   return header + text;
 }
 
+// The caller's lastread pointer in msg_dir + stem + ".SCN" (the one user
+// before him fresh).
+inline void WriteLastRead(const std::string& msg_dir, const std::string& stem, int32_t last_read) {
+  std::string bytes(HostScanRec::Fresh().view());
+  HostScanRec caller = HostScanRec::Fresh();
+  caller.Set(HostScanRec::LastRead, last_read);
+  bytes += caller.view();
+  std::ofstream(msg_dir + stem + ".SCN", std::ios::binary) << bytes;
+}
+inline int32_t ReadLastRead(const std::string& msg_dir, const std::string& stem) {
+  std::string bytes = ReadFile(msg_dir + stem + ".SCN");
+  return HostScanRec(bytes.substr(HostScanRec::kSize, HostScanRec::kSize))
+      .Get(HostScanRec::LastRead);
+}
+
 // A remote QWK caller from an earlier visit with GENERAL selected: one old
 // and one new message there, and one e-mail to him; every host file in the
 // layout of `generation`.
@@ -113,18 +128,8 @@ struct TransferBench {
   std::string Log() { return ReadFile(bbs_.NativeDir("door") + "KOVASEND.LOG"); }
 
   // The caller's lastread pointer of GENERAL (every user before him fresh).
-  void SetLastRead(int32_t last_read) {
-    std::string bytes(HostScanRec::Fresh().view());
-    HostScanRec caller = HostScanRec::Fresh();
-    caller.Set(HostScanRec::LastRead, last_read);
-    bytes += caller.view();
-    std::ofstream(Msgs() + "GENERAL.SCN", std::ios::binary) << bytes;
-  }
-  int32_t LastRead() {
-    std::string bytes = ReadFile(Msgs() + "GENERAL.SCN");
-    return HostScanRec(bytes.substr(HostScanRec::kSize, HostScanRec::kSize))
-        .Get(HostScanRec::LastRead);
-  }
+  void SetLastRead(int32_t last_read) { WriteLastRead(Msgs(), "GENERAL", last_read); }
+  int32_t LastRead() { return ReadLastRead(Msgs(), "GENERAL"); }
   bool MailDeleted() {
     std::vector<fixture::StoredMessage> mail = fixture::ReadMessages(Msgs(), "EMAIL");
     return (mail.at(0).header.Get(MsgHeaderRec::StatusBits) & MsgHeaderRec::kDeleted) != 0;
