@@ -580,7 +580,7 @@ int Bundle(const std::string& root, int runs, const std::string& keep, Format fo
   for (int run = 0; run < runs; ++run) {
     const Bundled plain =
         BundleOnce(root, files.base_numbers, false, run + 1 == runs ? keep : std::string(), format);
-    std::printf("bundling %d: %.3f s (cpu %.3f s), of which the scan %.3f s\n", run + 1,
+    std::printf("bundling %d: %.6f s (cpu %.6f s), of which the scan %.6f s\n", run + 1,
                 plain.seconds, plain.cpu_seconds, plain.scan_seconds);
   }
   if (keep.empty()) std::filesystem::remove_all(WorkDir(root));

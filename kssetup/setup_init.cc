@@ -79,6 +79,9 @@ SetupRec DefaultSetup(const std::string& dir, const std::string& bbs,
   // Crash, attaches, file requests and the like cost the sysop; they are his.
   for (int k = 0; k < 10; ++k) a.push_back({"NetmailAcs." + std::to_string(k), Quoted("s255")});
   Slot(&a, "Archiver.1.", "Z", "Info-ZIP", "zip -j -q %F %I", "unzip -j -o -qq %F", true);
+  // Packing is most of what a caller waits for on a download; the fastest
+  // level packs several times as fast for a somewhat larger packet.
+  Slot(&a, "Archiver.2.", "F", "Info-ZIP, fast", "zip -1 -j -q %F %I", "unzip -j -o -qq %F", true);
   Slot(&a, "Protocol.1.", "Z", "ZMODEM (lrzsz)", "sz %D", "rz", false);
   Slot(&a, "Protocol.2.", "Y", "YMODEM (lrzsz)", "sb %D", "rb", false);
   Slot(&a, "Protocol.3.", "X", "XMODEM (lrzsz)", "sx %D", "rx %D", false);

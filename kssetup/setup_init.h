@@ -5,7 +5,8 @@
 // scan/); RenegadePath is the --bbs directory. The access conditions that
 // let a caller see or claim what is not his are the sysop's alone ("s255"),
 // every log kind is on, archiver slot 1 is Info-ZIP (unpacking without the
-// stored paths, so nothing lands outside the work directory), protocol slots
+// stored paths, so nothing lands outside the work directory) at its default
+// level and slot 2 the same at its fastest level (zip -1), protocol slots
 // 1 to 3 are lrzsz's ZMODEM, YMODEM and XMODEM. An existing SETUP.KS is
 // replaced only when forced; the display files already in the menu
 // directory are kept unless forced, so a sysop's own menus stay.

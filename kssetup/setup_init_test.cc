@@ -53,6 +53,9 @@ TEST_F(SetupInit, WritesTheDefaultsTheDirectoriesAndTheDisplayFiles) {
   EXPECT_EQ(setup.Get(SetupRec::MaxDupes), 1000);
   EXPECT_EQ(setup.Archiver(1).Get(ArchiverRec::PackCommand), "zip -j -q %F %I");
   EXPECT_EQ(setup.Archiver(1).Get(ArchiverRec::UnpackCommand), "unzip -j -o -qq %F");
+  EXPECT_EQ(setup.Archiver(2).Get(ArchiverRec::PackCommand), "zip -1 -j -q %F %I");
+  EXPECT_EQ(setup.Archiver(2).Get(ArchiverRec::UnpackCommand), "unzip -j -o -qq %F");
+  EXPECT_EQ(setup.Archiver(2).Get(ArchiverRec::Key), 'F');
   EXPECT_EQ(setup.Protocol(1).Get(ProtocolRec::SendCommand), "sz %D");
   EXPECT_EQ(setup.Protocol(2).Get(ProtocolRec::Key), 'Y');
   EXPECT_EQ(setup.Protocol(3).Get(ProtocolRec::ReceiveCommand), "rx %D");

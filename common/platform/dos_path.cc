@@ -126,19 +126,33 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
   bool trailing_slash = !rest.empty() && rest.back() == '/';
   std::string result = path;
   if (absolute && base.empty()) result.assign(1, '/');
+  auto joined = [&](const std::string& dir, const std::string& part) {
+    return dir.empty() && !absolute && base.empty() ? part : Join(dir.empty() ? "/" : dir, part);
+  };
+  // Where the whole directory exists as written, so does every component of
+  // it, and the walk would keep each spelling: one lstat tells, instead of
+  // one per component.
+  size_t first = 0;
+  size_t last = parts.size();
+  while (last > 0 && parts[last - 1].empty()) --last;
+  if (last > 1) {
+    std::string dir = result;
+    for (size_t i = 0; i + 1 < last; ++i)
+      if (!parts[i].empty()) dir = joined(dir, parts[i]);
+    if (!dir.empty() && Exists(dir)) {
+      result = dir;
+      first = last - 1;
+    }
+  }
   bool missing = false;  // once a component is missing, the rest is as written
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = first; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     if (part.empty()) continue;
-    std::string candidate = result.empty() && !absolute && base.empty()
-                                ? part
-                                : Join(result.empty() ? "/" : result, part);
+    std::string candidate = joined(result, part);
     if (!missing && !Exists(candidate) && part != "." && part != "..") {
       std::string dir = result.empty() ? "." : result;
       if (auto match = FindCaseless(dir, part)) {
-        candidate = result.empty() && !absolute && base.empty()
-                        ? *match
-                        : Join(result.empty() ? "/" : result, *match);
+        candidate = joined(result, *match);
       } else {
         missing = true;
       }
@@ -148,6 +162,15 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
   if (result.empty()) result.assign(1, base.empty() ? '.' : '/');
   if (trailing_slash && result.back() != '/') result += '/';
   return {result, 0};
+}
+
+NativeName ToNativeAsWritten(const DriveMap& drives, std::string_view name) {
+  const size_t slash = name.find_last_of("\\/");
+  if (slash == std::string_view::npos) return ToNative(drives, name);
+  NativeName dir = ToNative(drives, name.substr(0, slash + 1));
+  if (dir.error != 0) return dir;
+  dir.path += name.substr(slash + 1);
+  return dir;
 }
 
 }  // namespace ks::platform

@@ -48,4 +48,9 @@ struct NativeName {
 // component case-insensitively where it does not exist as written.
 NativeName ToNative(const DriveMap& drives, std::string_view name);
 
+// The same with the last component exactly as written: for a file the door
+// creates in a directory of its own, where a caseless search would read the
+// whole directory for every new file.
+NativeName ToNativeAsWritten(const DriveMap& drives, std::string_view name);
+
 }  // namespace ks::platform

@@ -125,5 +125,49 @@ TEST_F(ToNativeTest, RelativeNamesStartAtTheCurrentDirectory) {
   EXPECT_EQ(nested.error + fresh.error + dotted.error + empty.error, 0);
 }
 
+// Names are looked up in the tree as it is at each call: a directory
+// created, renamed or removed between two calls changes the answer at once.
+TEST_F(ToNativeTest, EachCallSeesTheTreeAsItIsNow) {
+  const char* users = "C:\\rg\\data\\users.dat";
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/DATA/USERS.DAT");
+  // A directory spelt exactly as written now exists beside the old one: it
+  // is taken, and the file it lacks keeps the written name there.
+  fs::create_directories(c_ + "rg/data");
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "rg/data/users.dat");
+  fs::remove_all(c_ + "rg");
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/DATA/USERS.DAT");
+  // The directory renamed: found under its new spelling.
+  fs::rename(c_ + "RG/DATA", c_ + "RG/Data");
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/Data/USERS.DAT");
+  EXPECT_EQ(ToNative(drives_, c_ + "RG/Data/USERS.DAT").path, c_ + "RG/Data/USERS.DAT");
+  // Renamed away: past the missing component everything is as written.
+  fs::rename(c_ + "RG/Data", c_ + "RG/OLD");
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/data/users.dat");
+  EXPECT_EQ(ToNative(drives_, c_ + "RG/DATA/USERS.DAT").path, c_ + "RG/DATA/USERS.DAT");
+}
+
+// Files the door creates in its own directory: the directory is found as
+// ToNative finds it, the file's name is taken as written even where another
+// spelling of it exists.
+TEST_F(ToNativeTest, AsWrittenKeepsTheLastComponent) {
+  struct Case {
+    std::string name;
+    std::string native;
+  };
+  const Case cases[] = {
+      {"C:\\rg\\data\\users.dat", c_ + "RG/DATA/users.dat"},
+      {"C:\\rg\\data\\001.NDX", c_ + "RG/DATA/001.NDX"},
+      {c_ + "rg/data\\001.NDX", c_ + "RG/DATA/001.NDX"},
+      {c_ + "RG/DATA/USERS.DAT", c_ + "RG/DATA/USERS.DAT"},
+      {"C:\\rg\\NoDir\\X.DAT", c_ + "RG/NoDir/X.DAT"},
+  };
+  for (const Case& c : cases) {
+    NativeName native = ToNativeAsWritten(drives_, c.name);
+    EXPECT_EQ(native.error, 0) << c.name;
+    EXPECT_EQ(native.path, c.native) << c.name;
+  }
+  EXPECT_EQ(ToNativeAsWritten(drives_, "E:\\X.DAT").error, 3);
+}
+
 }  // namespace
 }  // namespace ks::platform

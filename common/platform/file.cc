@@ -82,6 +82,12 @@ int File::Open(const DriveMap& drives, std::string_view name, OpenMode mode) {
   return OpenNative(native.path, mode);
 }
 
+int File::OpenAsWritten(const DriveMap& drives, std::string_view name, OpenMode mode) {
+  NativeName native = ToNativeAsWritten(drives, name);
+  if (native.error != 0) return native.error;
+  return OpenNative(native.path, mode);
+}
+
 int File::OpenNative(const std::string& path, OpenMode mode) {
   Close();
   int flags = O_CLOEXEC;

@@ -62,6 +62,9 @@ class File {
 
   // Opens `name` (a DOS or native name, see dos_path.h).
   int Open(const DriveMap& drives, std::string_view name, OpenMode mode);
+  // The same with the last component exactly as written (ToNativeAsWritten):
+  // files the door creates in its own work directory.
+  int OpenAsWritten(const DriveMap& drives, std::string_view name, OpenMode mode);
   // Opens a native path.
   int OpenNative(const std::string& path, OpenMode mode);
   bool is_open() const { return fd_ >= 0; }

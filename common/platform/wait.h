@@ -10,4 +10,8 @@ namespace ks::platform {
 // ready.
 bool WaitReadable(std::initializer_list<int> fds, int timeout_ms);
 
+// The same wait, telling which: bit i is set when the i-th entry of `fds`
+// is ready; 0 when the time passed with none ready.
+unsigned WaitReadableWhich(std::initializer_list<int> fds, int timeout_ms);
+
 }  // namespace ks::platform

@@ -31,7 +31,7 @@ std::string QwkIndexName(uint16_t conference) { return ZeroPad(conference, 3) + 
 int QwkIndexFile::Create(const platform::DriveMap& drives, std::string_view name) {
   buffer_.clear();
   written_ = 0;
-  return file_.Open(drives, name, platform::OpenMode::kCreateNew);
+  return file_.OpenAsWritten(drives, name, platform::OpenMode::kCreateNew);
 }
 
 void QwkIndexFile::Add(uint32_t block_number, uint16_t conference) {

@@ -35,8 +35,9 @@ std::string QwkIndexName(uint16_t conference);
 
 class QwkIndexFile {
  public:
-  // Creates the file, which must not exist yet (nor a link of its name);
-  // 0 or the DOS error (5 when it exists).
+  // Creates the file, which must not exist yet (nor a link of its name),
+  // under its name exactly as written: the door's own work directory holds
+  // no other spelling of it. 0 or the DOS error (5 when it exists).
   int Create(const platform::DriveMap& drives, std::string_view name);
   bool is_open() const { return file_.is_open(); }
   // Appends the record QwkIndexOf makes (its bytes are put together in

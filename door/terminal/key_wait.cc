@@ -7,6 +7,7 @@
 // the limit suspended never counts as inactivity.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "common/platform/wait.h"
 #include "door/terminal/terminal.h"
@@ -67,25 +68,40 @@ void Terminal::FlushInput() {
 }
 
 void Terminal::GiveTimeSlice(int timeout_ms) {
+  devices_quiet_ = false;
   if (!pending_local_.empty() || !pending_remote_.empty() || timeout_ms <= 0) return;
   int64_t start = clock_.MonotonicMs();
   bool line_waits = LineUp();
   bool keys_wait = keyboard_ && keyboard_->CanWait();
+  bool last_wait_quiet = false;
   for (;;) {
     int64_t left = start + timeout_ms - clock_.MonotonicMs();
-    if (left <= 0) return;
+    if (left <= 0) {
+      devices_quiet_ = last_wait_quiet;
+      return;
+    }
     int wait = static_cast<int>(left);
-    if (line_waits && keys_wait && line_->poll_fd() >= 0 && keyboard_->poll_fd() >= 0) {
-      // Both sides have a descriptor: one wait in poll for either.
-      platform::WaitReadable({line_->poll_fd(), keyboard_->poll_fd()}, wait);
-      int key = keyboard_->ReadKey(0);
+    const int line_fd = line_waits ? line_->poll_fd() : -1;
+    const int key_fd = keys_wait ? keyboard_->poll_fd() : -1;
+    if ((line_waits || keys_wait) && (!line_waits || line_fd >= 0) && (!keys_wait || key_fd >= 0)) {
+      // Every side that waits has a descriptor: one wait in poll for either,
+      // and a side is read only when the wait says it has something.
+      constexpr unsigned kLineReady = 1;
+      constexpr unsigned kKeysReady = 2;
+      const unsigned ready = platform::WaitReadableWhich({line_fd, key_fd}, wait);
+      last_wait_quiet = ready == 0;
+      if (ready == 0) continue;
+      int key = (ready & kKeysReady) ? keyboard_->ReadKey(0) : -1;
       if (key >= 0) pending_local_.push_back(key);
-      int byte = line_->ReadByte(0);
+      int byte = (ready & kLineReady) ? line_->ReadByte(0) : -1;
       if (byte >= 0) pending_remote_.push_back(byte);
       if (key >= 0 || byte >= 0) return;
-      if (!line_->Carrier()) break;
-      if (keyboard_->poll_fd() < 0) keys_wait = false;
+      // Ready without a byte: an end of file or hang-up, or telnet commands.
+      if (line_waits && !line_->Carrier()) break;
+      if (keys_wait && keyboard_->poll_fd() < 0) keys_wait = false;
+      if (!line_waits && !keys_wait) break;
     } else if (line_waits) {
+      last_wait_quiet = false;
       int byte = line_->ReadByte(keys_wait ? std::min(wait, kSharedSliceMs) : wait);
       if (byte >= 0) {
         pending_remote_.push_back(byte);
@@ -120,15 +136,18 @@ char Terminal::GetKey() { return static_cast<char>(NextKey(false)); }
 int Terminal::NextKey(bool until_line_drops) {
   for (;;) {
     KeepTime();
+    // After a quiet wait only keys already read are looked at: the next
+    // wait sees anything that came since at once.
+    const bool devices_quiet = std::exchange(devices_quiet_, false);
     int key = -1;
-    if (LocalKeyWaiting()) {
+    if (devices_quiet ? !pending_local_.empty() : LocalKeyWaiting()) {
       key = ReadLocalKey();
       if (handlers_.LocalKey) {
         key = handlers_.LocalKey(key);
       } else if (key == 0) {
         ReadLocalKey();  // the scan code of an extended key nobody handles
       }
-    } else if (RemoteKeyWaiting()) {
+    } else if (devices_quiet ? !pending_remote_.empty() : RemoteKeyWaiting()) {
       key = ReadRemoteKey();
     }
     if (key >= 0) {
@@ -139,9 +158,11 @@ int Terminal::NextKey(bool until_line_drops) {
       GiveTimeSlice(static_cast<int>(1000 - std::max<int64_t>(into_second, 0)));
       KeepTime();
     }
+    // A quiet wait on the line has just shown that it has not dropped.
+    const bool line_seen_up = devices_quiet_;
     WatchIdle();
     WatchTime();
-    WatchCarrier();
+    if (!line_seen_up) WatchCarrier();
     UpdateStatusLine();
     if (key > 0) return key;
     if (until_line_drops && state_.LineSpeed != 0 && !state_.LineAlive) return 0;

@@ -261,6 +261,11 @@ class Terminal {
   // Keys read while waiting, for GetKey.
   std::deque<int> pending_local_;
   std::deque<int> pending_remote_;
+  // The last GiveTimeSlice ran out its time in one wait on the descriptors
+  // of every side it waits on, and none had input, an end of file or a
+  // hang-up: asking the line and the keyboard again at once would only tell
+  // the same, so the key wait goes straight back to waiting.
+  bool devices_quiet_ = false;
   StatusLineCells shown_status_;
 };
 
