@@ -208,7 +208,11 @@ void RequestServer::Offer(const FileBaseRec& base, const FileListRec& file, cons
       return;
     }
   }
-  if (send_ && !send_(path)) {
+  const bool sent = !send_ || send_(path);
+  // The protocol switched the inactivity limit off; the next question
+  // waits under it again.
+  if (send_) terminal_.ResumeIdle();
+  if (!sent) {
     session_.Log(kLogKind, "    Not sent " + logged);
     if (!session_.state.AutoUpload) terminal_.PauseKey();
     return;
