@@ -151,4 +151,90 @@ void BumpWaitingMail(const platform::DriveMap& drives, const HostConfigRec& conf
   CheckDos(users.Close());
 }
 
+namespace {
+
+// Reads record `n` of `file` under its lock, lets `change` change it and
+// writes it back; 0 or the first DOS error.
+template <class Rec, class Change>
+int ChangeRecord(RecordFile& file, uint64_t n, Rec* record, Change change) {
+  platform::FileLock lock;
+  int error = file.LockRecord(n, &lock);
+  if (error == 0) error = file.Read(n, record);
+  if (error != 0) return error;
+  change(record);
+  return file.Write(n, *record);
+}
+
+int FirstError(int first, int next) { return first != 0 ? first : next; }
+
+}  // namespace
+
+int BookDownload(const platform::DriveMap& drives, std::string_view renegade_path,
+                 const BookedDownload& download, HostConfigRec* config, HostUserRec* user) {
+  const HostProfile& profile = config->profile();
+  int error = 0;
+
+  RecordFile users(profile.user.size);
+  int users_error = users.Open(drives, UsersDat(*config));
+  if (users_error == 0) {
+    uint64_t count = 0;
+    users_error = users.Count(&count);
+    if (users_error == 0 && config->Get(HostConfigRec::UploaderCreditOn) != 0 &&
+        download.uploader >= 0 && static_cast<uint64_t>(download.uploader) < count) {
+      const int64_t credit =
+          int64_t{config->Get(HostConfigRec::UploaderCredit) / 100} * download.cost;
+      HostUserRec uploader(profile);
+      users_error = ChangeRecord(users, static_cast<uint64_t>(download.uploader), &uploader,
+                                 [&](HostUserRec* r) { AddLong(r, HostUserRec::Credit, credit); });
+      // The uploader may be the caller himself.
+      if (users_error == 0 && download.uploader == download.caller) *user = uploader;
+    }
+    HostUserRec disk(profile);
+    const int caller_error = ChangeRecord(users, download.caller, &disk, [&](HostUserRec* r) {
+      AddCount(r, HostUserRec::FilesDownloaded, 1);
+      AddCount(r, HostUserRec::FilesDownloadedToday, 1);
+      AddLong(r, HostUserRec::KbDownloaded, download.kilobytes);
+      AddCount(r, HostUserRec::KbDownloadedToday, download.kilobytes);
+      if (download.charge_caller) AddLong(r, HostUserRec::Debit, download.cost);
+    });
+    if (caller_error == 0) *user = disk;
+    users_error = FirstError(users_error, caller_error);
+    users_error = FirstError(users_error, users.Close());
+  }
+  error = FirstError(error, users_error);
+
+  RecordFile history(profile.history.size);
+  int history_error = history.Open(drives, config->Get(HostConfigRec::DataPath) + "HISTORY.DAT");
+  if (history_error == 0) {
+    uint64_t days = 0;
+    history_error = history.Count(&days);
+    if (history_error == 0 && days == 0) history_error = 100;
+    if (history_error == 0) {
+      HistoryRec today(profile);
+      history_error = ChangeRecord(history, days - 1, &today, [&](HistoryRec* r) {
+        AddCount(r, HistoryRec::Downloads, 1);
+        AddLong(r, HistoryRec::DownloadKb, download.kilobytes);
+      });
+    }
+    history_error = FirstError(history_error, history.Close());
+  }
+  error = FirstError(error, history_error);
+
+  // Written back at the size it was read, as in BumpUserCounters.
+  RecordFile renegade(config->size());
+  int config_error = renegade.Open(drives, std::string(renegade_path) + "RENEGADE.DAT");
+  if (config_error == 0) {
+    HostConfigRec fresh(profile);
+    config_error = ChangeRecord(renegade, 0, &fresh, [&](HostConfigRec* r) {
+      AddLong(r, HostConfigRec::TotalDownloads, 1);
+    });
+    if (config_error == 0) {
+      fresh.SetEmailStem(config->EmailStem());
+      *config = fresh;
+    }
+    config_error = FirstError(config_error, renegade.Close());
+  }
+  return FirstError(error, config_error);
+}
+
 }  // namespace ks

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/host/host_config_rec.h"
 #include "common/host/host_user_rec.h"
@@ -56,5 +57,27 @@ void BumpUserCounters(const platform::DriveMap& drives, const PostingTerms& term
 // once there. Any failure raises DosFailure.
 void BumpWaitingMail(const platform::DriveMap& drives, const HostConfigRec& config,
                      uint16_t user_number);
+
+// One file sent to the caller, as the host books a download.
+struct BookedDownload {
+  uint16_t caller = 0;    // the caller's USERS.DAT record
+  int32_t uploader = -1;  // the file's uploader; credited only when it is a record of USERS.DAT
+  int64_t kilobytes = 0;  // the file's size div 1024
+  int16_t cost = 0;       // the file's credit cost
+  bool charge_caller = false;  // the credit system is on and the caller not exempt
+};
+
+// Books `download`: when UploaderCreditOn, the uploader's Credit grows by
+// (UploaderCredit div 100) x cost (computed in 32 bits, so a large setting
+// does not turn into a charge); the caller's FilesDownloaded and
+// FilesDownloadedToday grow by 1, KbDownloaded and KbDownloadedToday by the
+// kilobytes, and with charge_caller his Debit by the cost; the last record of
+// HISTORY.DAT counts one download more and the kilobytes; TotalDownloads of
+// RENEGADE.DAT (in `renegade_path`) grows by 1. Each record is locked,
+// re-read, changed and written back as above; `*user` and `*config` are
+// refreshed from what was written. Goes on past a failing file and returns
+// the first DOS error, or 0.
+int BookDownload(const platform::DriveMap& drives, std::string_view renegade_path,
+                 const BookedDownload& download, HostConfigRec* config, HostUserRec* user);
 
 }  // namespace ks

@@ -190,3 +190,58 @@ TEST_F(HostUpdate, WaitingMailBumpOfAMissingUserIsUnrecoverable) {
 
 }  // namespace
 }  // namespace ks
+
+namespace ks {
+namespace {
+
+class BookDownloadTest : public HostUpdate {
+ protected:
+  BookedDownload Download(int32_t uploader) {
+    BookedDownload d;
+    d.caller = kCaller;
+    d.uploader = uploader;
+    d.kilobytes = 7;
+    d.cost = 4;
+    d.charge_caller = true;
+    return d;
+  }
+  int Book(const BookedDownload& d) {
+    return BookDownload(drives_, bbs_.setup().Get(SetupRec::RenegadePath), d, &config_, &user_);
+  }
+};
+
+// The uploader is credited only when his number is a record of USERS.DAT;
+// the caller's own upload credits and charges the one record. Fields the
+// door does not own survive.
+TEST_F(BookDownloadTest, UploaderIsCreditedOnlyWhenHeIsAUser) {
+  config_.Set(HostConfigRec::UploaderCreditOn, 1);
+  config_.Set(HostConfigRec::UploaderCredit, 300);
+  WriteRecord(Renegade(), 0, config_);
+  const HostUserRec before = DiskUser(kCaller);
+  const HostUserRec other = DiskUser(BbsFixture::kOtherUser);
+  for (const int32_t nobody : {-1, 4, 30000}) EXPECT_EQ(Book(Download(nobody)), 0) << nobody;
+  EXPECT_EQ(DiskUser(BbsFixture::kOtherUser), other);
+  EXPECT_EQ(Book(Download(kCaller)), 0);
+  const HostUserRec after = DiskUser(kCaller);
+  EXPECT_EQ(after.Get(HostUserRec::Credit), before.Get(HostUserRec::Credit) + 3 * 4);
+  EXPECT_EQ(after.Get(HostUserRec::Debit), before.Get(HostUserRec::Debit) + 4 * 4);
+  EXPECT_EQ(after.Get(HostUserRec::FilesDownloaded), before.Get(HostUserRec::FilesDownloaded) + 4);
+  EXPECT_EQ(after.Get(kUnnamedUserByte), 0x5A);
+  EXPECT_EQ(after, user_);
+  EXPECT_EQ(ReadRecord<HostConfigRec>(Renegade(), 0).Get(kUnnamedConfigByte), 0xA5);
+  EXPECT_EQ(config_.Get(HostConfigRec::TotalDownloads),
+            bbs_.config().Get(HostConfigRec::TotalDownloads) + 4);
+}
+
+// A missing HISTORY.DAT is reported, and the other two files are booked.
+TEST_F(BookDownloadTest, AMissingFileIsReportedAndTheOthersAreBooked) {
+  std::filesystem::remove(History());
+  EXPECT_EQ(Book(Download(-1)), 2);
+  EXPECT_EQ(DiskUser(kCaller).Get(HostUserRec::KbDownloaded),
+            bbs_.user(kCaller).Get(HostUserRec::KbDownloaded) + 7);
+  EXPECT_EQ(ReadRecord<HostConfigRec>(Renegade(), 0).Get(HostConfigRec::TotalDownloads),
+            bbs_.config().Get(HostConfigRec::TotalDownloads) + 1);
+}
+
+}  // namespace
+}  // namespace ks

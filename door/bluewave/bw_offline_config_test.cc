@@ -126,19 +126,14 @@ TEST(BwOfflineConfigTest, AnEmptyAreaListLeavesTheSelection) {
   EXPECT_FALSE(BwTossRig::Has(test.rig.Screen(), "Updating area configuration"));
 }
 
-TEST(BwOfflineConfigTest, RequestListIsLoggedAndLeftAlone) {
+// The request list is the file requests' business, served after the toss
+// from the work directory: the tosser leaves it as it came.
+TEST(BwOfflineConfigTest, RequestListIsLeftForTheFileRequests) {
   BwTossRig rig;
   rig.Start();
   const std::string req = fixture::ReqFile({"KOVASEND.ZIP", std::string("EVIL\x1B.TXT"), ""});
   rig.Put("KOVABBS.REQ", req);
   rig.Toss();
-  const std::string log = rig.LogText();
-  EXPECT_TRUE(BwTossRig::Has(log,
-                             " File requests of the reply packet are not served yet: 2 "
-                             "requested"))
-      << log;
-  EXPECT_TRUE(BwTossRig::Has(log, " Requested file \"KOVASEND.ZIP\""));
-  EXPECT_TRUE(BwTossRig::Has(log, " Requested file \"EVIL.TXT\""));
   std::string left;
   CheckDos(platform::ReadWholeFile({}, rig.WorkDir() + "KOVABBS.REQ", &left));
   EXPECT_EQ(left, req);

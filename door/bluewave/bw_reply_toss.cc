@@ -20,7 +20,6 @@
 #include "door/bluewave/bw_offline_config.h"
 #include "door/bluewave/bw_pdq_rec.h"
 #include "door/bluewave/bw_reply_text.h"
-#include "door/bluewave/bw_req_list.h"
 #include "door/bluewave/bw_upl_reader.h"
 #include "door/bluewave/bw_upl_rec.h"
 #include "door/qwk/qwk_reply_sender.h"
@@ -426,9 +425,6 @@ void TossBlueWaveReply(Session& session) {
       session.Log(kErrorLog, " Offline configuration " + packet_id + ".PDQ is too short; ignored");
     }
   }
-  const std::optional<std::string> req =
-      ReadPacketFile(session, BlueWaveReplyPart(session, ".REQ"), kRequestsMax * 13);
-  if (req) LogRequestList(session, ReadRequestList(*req));
   terminal.ResumeIdle();
 }
 

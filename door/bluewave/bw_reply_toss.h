@@ -1,8 +1,9 @@
 // Tossing a Blue Wave reply packet unpacked into the node's work directory:
 // the replies of <PacketId>.UPL, then the offline configuration of
-// <PacketId>.PDQ, then the file-request list of <PacketId>.REQ. All three
-// are read from NodeWorkDir, as plain files only (a link is never
-// followed); any of them may be missing.
+// <PacketId>.PDQ. Both are read from NodeWorkDir, as plain files only (a
+// link is never followed); either may be missing. The file-request list
+// <PacketId>.REQ is left where it is, for the file requests that the
+// upload serves after the toss (door/filereq/serve_requests.h).
 //
 // The replies (bw_upl_reader.h) are posted, refused or passed over in list
 // order, one line on the screen each, through the steps the QWK tosser
@@ -39,7 +40,7 @@
 //     reader's tear (SignatureLine).
 // A list whose record length is below 198 or above 320, or whose first
 // record lies past its end, is refused whole: shown and logged (kind "!");
-// the configuration and the request list are still processed. At the end
+// the configuration is still processed. At the end
 // of a toss the counts go to USERS.DAT, HISTORY.DAT and RENEGADE.DAT
 // (BumpUserCounters), and MessagesPosted (SCANMSGS.SEM at exit) is set when
 // anything was posted.

@@ -1,8 +1,11 @@
 #include "door/transfer/upload.h"
 
+#include <functional>
+
 #include "common/platform/directory.h"
 #include "common/util/text.h"
 #include "door/bluewave/bw_reply_toss.h"
+#include "door/filereq/serve_requests.h"
 #include "door/qwk/qwk_reply_toss.h"
 #include "door/session/session_end.h"
 #include "door/transfer/packet_names.h"
@@ -84,7 +87,7 @@ void LogSizeLimitReached(Session& session, uint64_t limit) {
 
 // Unpacks the reply `file` into the work directory and hands it to `toss`.
 void ProcessReplyFile(Session& session, SessionPrograms& programs, const std::string& file,
-                      void (*toss)(Session&)) {
+                      const std::function<void(Session&)>& toss) {
   Terminal& terminal = *session.terminal;
   terminal.SuspendIdle();
   if (!Unpack(programs.stage, programs.setting, file)) {
@@ -148,7 +151,17 @@ void Upload(Session& session) {
     // too; it waits for its own turn outside it.
     const bool set_aside =
         has_qwk && !local && platform::RenameFile(drives, dir + qwk, SetAsideName(session)) == 0;
-    ProcessReplyFile(session, programs, dir + blue_wave, TossBlueWaveReply);
+    ProcessReplyFile(session, programs, dir + blue_wave, [&](Session& s) {
+      TossBlueWaveReply(s);
+      // The files a Blue Wave reply requests go out in the same visit, over
+      // the line the reply came in on.
+      FileSender send;
+      if (!local)
+        send = [&](const std::string& path) {
+          return Send(programs.stage, programs.setting, path);
+        };
+      ServeRequests(s, send);
+    });
     ClearWorkDirectory(session);
     if (set_aside) platform::RenameFile(drives, SetAsideName(session), dir + qwk);
   }

@@ -4,7 +4,8 @@
 // a reader writes: replies with sequence-named text files, an offline
 // configuration that changes the keywords and selects a base, and a
 // file-request list. Every file the toss touches is checked, on every host
-// generation whose files the door writes.
+// generation whose files the door writes, and the file the list requests
+// arrives at the caller's rz in the same visit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "common/host/msg_header_rec.h"
 #include "tests/e2e/transfer_session.h"
 #include "tests/fixture/bw_reply_packet.h"
+#include "tests/fixture/file_base_fixture.h"
 #include "tests/fixture/host_generations.h"
 
 namespace ks::e2e {
@@ -44,6 +46,13 @@ class BwUploadBench : public ::testing::Test {
       : bbs_(dir_.path(), fixture::PathStyle::kNative, generation) {
     bbs_.SetRemote(1, 38400);
     bbs_.WriteAll();
+    // The file the caller's reader requests, in a base of its own.
+    fixture::ListedFile requested;
+    requested.name = "KOVASEND.ZIP";
+    for (int n = 0; n < 5000; ++n) requested.bytes += static_cast<char>(n * 7 % 256);
+    requested.description = "The door itself";
+    requested_bytes_ = requested.bytes;
+    fixture::WriteFileBases(bbs_, {{"Door programs", "DOORS", {requested}, "", ""}});
     const HostProfile& profile = bbs_.profile();
     fixture::AddMessageBase(bbs_.NativeDir("data"),
                             fixture::LocalBase("GENERAL", kGeneral, "General", profile));
@@ -123,6 +132,7 @@ class BwUploadBench : public ::testing::Test {
   BbsFixture bbs_;
   fixture::SessionHarness session_;
   fixture::TempDir caller_dir_;
+  std::string requested_bytes_;
 };
 
 class BwUploadTest : public BwUploadBench, public ::testing::WithParamInterface<HostGeneration> {
@@ -155,8 +165,21 @@ TEST_P(BwUploadTest, ReplyPacketWithConfigurationAndRequestsIsTossedIntoEveryFil
   ASSERT_TRUE(session_.WaitFor("Tossing your BLUE WAVE reply packet")) << session_.caller_output();
   Answer(kPause, "\r");
   ASSERT_TRUE(session_.WaitFor("Updating area configuration")) << session_.caller_output();
+  // The requested file, offered and sent over the same line.
+  ASSERT_TRUE(session_.WaitFor("File name")) << session_.caller_output();
+  Answer("Do you wish to receive this now", "y");
+  ASSERT_TRUE(session_.WaitFor(kSenderStart)) << session_.caller_output();
+  fixture::CallerProgram rz;
+  rz.Start(session_.caller_fd(), caller_dir_.path(), {"rz"});
+  ASSERT_EQ(rz.Wait(), 0);
   Answer(kPrompt, "q");
   EXPECT_EQ(session_.Wait(), 0);
+  EXPECT_EQ(ReadFile(caller_dir_.path() + "KOVASEND.ZIP"), requested_bytes_);
+  EXPECT_EQ(DiskUser(BbsFixture::kCaller).Get(HostUserRec::FilesDownloaded),
+            caller_before.Get(HostUserRec::FilesDownloaded) + 1);
+  EXPECT_EQ(LoadHostConfig(drives, bbs_.setup().Get(SetupRec::RenegadePath))
+                .config.Get(HostConfigRec::TotalDownloads),
+            bbs_.config().Get(HostConfigRec::TotalDownloads) + 1);
 
   // The bases and the e-mail base: each reply once, in its place.
   const auto general = fixture::ReadMessages(Msgs(), "GENERAL");
@@ -229,7 +252,8 @@ TEST_P(BwUploadTest, ReplyPacketWithConfigurationAndRequestsIsTossedIntoEveryFil
   EXPECT_NE(log.find(" Message to \"Mary Smith\" in base \"GENERAL\""), std::string::npos);
   EXPECT_NE(log.find(" Skipped duplicate message"), std::string::npos);
   EXPECT_NE(log.find(" Updating user's configuration."), std::string::npos);
-  EXPECT_NE(log.find(" Requested file \"KOVASEND.ZIP\""), std::string::npos);
+  EXPECT_NE(log.find("    KOVASEND.ZIP"), std::string::npos);
+  EXPECT_NE(log.find("    Sent KOVASEND.ZIP"), std::string::npos) << log;
   EXPECT_EQ(log.find("not tossed"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(bbs_.NativeDir("door") + "SCANMSGS.SEM"));
   EXPECT_TRUE(std::filesystem::is_empty(bbs_.NativeDir("temp") + "1"));
@@ -254,6 +278,7 @@ TEST_F(BwBatchUploadTest, QwkReplyOfTheSameBatchIsTossedAfterTheBlueWaveOne) {
   ASSERT_EQ(sz.Wait(), 0);
   ASSERT_TRUE(session_.WaitFor("Tossing your BLUE WAVE reply packet")) << session_.caller_output();
   Answer(kPause, "\r");
+  Answer("Do you wish to receive this now", "n");
   ASSERT_TRUE(session_.WaitFor("Tossing your QWK reply packet")) << session_.caller_output();
   Answer(kPause, "\r");
   Answer(kPrompt, "q");
