@@ -199,8 +199,9 @@ TEST(ServeRequestsAnswerTest, OnlyASentOrLocalFileIsBooked) {
     sent.arrives = c.arrives;
     ServeRequests(rig.session_, c.remote ? sent.Sender() : FileSender());
     EXPECT_EQ(sent.paths.size(), c.sends) << c.what;
-    if (!sent.paths.empty())
+    if (!sent.paths.empty()) {
       EXPECT_EQ(sent.paths[0], rig.FilesDir(rig.bases_[0]) + "KOVASEND.ZIP") << c.what;
+    }
     EXPECT_EQ(rig.DiskConfig().Get(HostConfigRec::TotalDownloads), 77 + c.booked) << c.what;
     EXPECT_EQ(rig.DiskUser(BbsFixture::kCaller).Get(HostUserRec::FilesDownloaded),
               rig.bbs_.user(BbsFixture::kCaller).Get(HostUserRec::FilesDownloaded) + c.booked)
