@@ -41,15 +41,6 @@ bool IsReleaseVersion(std::string_view text) {
   return i + 1 < text.size() && digit(text[i + 1]);
 }
 
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    shown.push_back(u < 32 || u == 127 ? '?' : c);
-  }
-  return shown;
-}
-
 }  // namespace
 
 GenerationChoice ChooseGeneration(uint64_t file_size, std::string_view record) {
@@ -85,7 +76,7 @@ GenerationChoice ChooseGeneration(uint64_t file_size, std::string_view record) {
     const HostConfigRec rec(*profile, record);
     choice.version_text = rec.Get(HostConfigRec::VersionText);
     if (!IsReleaseVersion(choice.version_text)) {
-      choice.problem = "RENEGADE.DAT names the BBS version \"" + Printable(choice.version_text) +
+      choice.problem = "RENEGADE.DAT names the BBS version \"" + LoggableText(choice.version_text) +
                        "\", not a release this door knows";
       return choice;
     }
@@ -175,8 +166,8 @@ std::string CheckHostFiles(const platform::DriveMap& drives, const HostConfigRec
   const std::string name = caller.Get(HostUserRec::Name);
   const std::string real_name = caller.Get(HostUserRec::RealName);
   if (wanted.empty() || (UpperCase(name) != wanted && UpperCase(real_name) != wanted)) {
-    return "USERS.DAT record " + std::to_string(terms.user_number) + " names \"" + Printable(name) +
-           "\", not the caller \"" + Printable(terms.door_sys_name) +
+    return "USERS.DAT record " + std::to_string(terms.user_number) + " names \"" +
+           LoggableText(name) + "\", not the caller \"" + LoggableText(terms.door_sys_name) +
            "\" of DOOR.SYS (read as generation " + std::string(profile.name) + ")";
   }
   if (caller.Get(HostUserRec::SecurityLevel) == 0) {

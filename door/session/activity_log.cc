@@ -21,14 +21,7 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 // A logged text cut to the length of a text and with every control byte
 // written as "?".
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, kMaxText));
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return out;
-}
+std::string Printable(std::string_view text) { return LoggableText(text.substr(0, kMaxText)); }
 
 }  // namespace
 
