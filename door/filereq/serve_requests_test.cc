@@ -120,7 +120,7 @@ TEST_P(ServeRequestsTest, EveryMatchOfEveryVisibleBaseIsOfferedAndBooked) {
 INSTANTIATE_TEST_SUITE_P(Generations, ServeRequestsTest, fixture::EveryGeneration(),
                          fixture::GenerationName());
 
-// What must never be offered, each alone: the Part's status bits, names
+// What must never be offered, each alone: the listing's status bits, names
 // that lead out of the base's directory, a link to a file outside it, a
 // listed file that is not there.
 TEST(ServeRequestsRefusalTest, FilesThatMayNotGoOutAreNotFound) {

@@ -122,7 +122,7 @@ TEST(UploadTest, LocalBlueWaveReplyIsUnpackedAndTossed) {
     EXPECT_EQ(posts[0].lines.at(0), "Hello there");
     EXPECT_EQ(platform::RegularFileExists({}, test.Up("KOVABBS.NEW")), delete_replies == 0);
     EXPECT_TRUE(platform::FindFiles({}, test.WorkDir() + "*.*").empty());
-    // The placeholder of the time before Blue Wave replies were tossed is gone.
+    // The reply is tossed: no refusal text on the screen or in the log.
     EXPECT_EQ(test.Screen().find("cannot be tossed here"), std::string::npos);
     EXPECT_EQ(test.rig.LogText().find(" Blue Wave reply packet not tossed"), std::string::npos);
     EXPECT_NE(test.rig.LogText().find(" Message to \"All\" in base \"GEN\""), std::string::npos);
