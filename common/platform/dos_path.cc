@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace ks::platform {
@@ -20,8 +22,11 @@ bool Exists(const std::string& path) {
 }
 
 // The entry of `dir` whose name equals `component` ignoring ASCII case.
-std::optional<std::string> FindCaseless(const std::string& dir, const std::string& component) {
+// `*readable` is false when the directory could not be read at all.
+std::optional<std::string> FindCaseless(const std::string& dir, const std::string& component,
+                                        bool* readable = nullptr) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (readable != nullptr) *readable = d != nullptr;
   if (d == nullptr) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* entry = readdir(d)) {
@@ -82,7 +87,54 @@ std::optional<std::string> DriveMap::Root(char drive) const {
   return it->second;
 }
 
-NativeName ToNative(const DriveMap& drives, std::string_view name) {
+namespace {
+
+// The directories resolved during this process, which is one visit: the
+// written native directory and the spelling it was found under. A directory
+// the BBS or the sysop renames or removes meanwhile is noticed at its next
+// use, when a file looked up in it is not there and the directory cannot be
+// read (StaleDirectory), and looked up anew.
+class ResolvedDirectories {
+ public:
+  std::optional<std::string> Find(const std::string& written) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = resolved_.find(written);
+    if (it == resolved_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Remember(const std::string& written, const std::string& found) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    // Names come from records and settings; a bound keeps odd ones from
+    // growing the table without end.
+    if (resolved_.size() >= kMostRemembered) resolved_.clear();
+    resolved_[written] = found;
+  }
+  void Forget(const std::string& written) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    resolved_.erase(written);
+  }
+
+ private:
+  static constexpr size_t kMostRemembered = 4096;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::string> resolved_;
+};
+
+ResolvedDirectories& Resolved() {
+  static ResolvedDirectories directories;
+  return directories;
+}
+
+// A DOS or native name taken apart: the native directory it starts from
+// (empty: the current one) and its components, backslashes made slashes.
+struct SplitName {
+  std::string start;
+  bool absolute = false;
+  bool trailing_slash = false;
+  std::vector<std::string> parts;  // the empty ones ("a//b") are skipped
+};
+
+int Split(const DriveMap& drives, std::string_view name, SplitName* split) {
   std::string rest;
   std::string base;  // native directory the rest is relative to
   if (!name.empty() && name[0] == '/') {
@@ -93,12 +145,12 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
   } else if (name.size() >= 2 && name[1] == ':' &&
              std::isalpha(static_cast<unsigned char>(name[0]))) {
     auto root = drives.Root(name[0]);
-    if (!root) return {"", 3};  // DOS: "Path not found"
+    if (!root) return 3;  // DOS: "Path not found"
     base = *root;
     rest = std::string(name.substr(2));
   } else if (!name.empty() && name[0] == '\\') {
     auto root = drives.Root(drives.default_drive());
-    if (!root) return {"", 3};
+    if (!root) return 3;
     base = *root;
     rest = std::string(name);
   } else {
@@ -106,71 +158,99 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
   }
   for (char& c : rest)
     if (c == '\\') c = '/';
-  if (!base.empty() && !rest.empty() && rest[0] != '/') {
-    // "C:NAME" is relative to the drive's current directory, its root here.
-    rest = "/" + rest;
-  }
-  // Walk the components, keeping the written spelling where it exists and
-  // taking the case-insensitive match otherwise.
-  std::string path = base.empty() ? std::string() : base;
-  if (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::vector<std::string> parts;
-  size_t start = 0;
-  bool absolute = !rest.empty() && rest[0] == '/';
-  while (start <= rest.size()) {
-    size_t slash = rest.find('/', start);
+  // "C:NAME" is relative to the drive's current directory, its root here.
+  split->absolute = !base.empty() || (!rest.empty() && rest[0] == '/');
+  split->trailing_slash = !rest.empty() && rest.back() == '/';
+  split->start = base;
+  if (split->start.size() > 1 && split->start.back() == '/') split->start.pop_back();
+  if (split->absolute && split->start.empty()) split->start.assign(1, '/');
+  size_t begin = 0;
+  while (begin <= rest.size()) {
+    size_t slash = rest.find('/', begin);
     if (slash == std::string::npos) slash = rest.size();
-    parts.push_back(rest.substr(start, slash - start));
-    start = slash + 1;
+    if (slash > begin) split->parts.push_back(rest.substr(begin, slash - begin));
+    begin = slash + 1;
   }
-  bool trailing_slash = !rest.empty() && rest.back() == '/';
-  std::string result = path;
-  if (absolute && base.empty()) result.assign(1, '/');
-  auto joined = [&](const std::string& dir, const std::string& part) {
-    return dir.empty() && !absolute && base.empty() ? part : Join(dir.empty() ? "/" : dir, part);
-  };
+  return 0;
+}
+
+std::string Joined(const std::string& dir, const std::string& part) {
+  return dir.empty() ? part : Join(dir, part);
+}
+
+// The directory of the first `count` components, each kept as written where
+// it exists and taken from a case-insensitive match otherwise; past a
+// missing component the rest is as written, and `*missing` tells.
+std::string WalkDirectory(const SplitName& split, size_t count, bool* missing) {
+  std::string written = split.start;
+  for (size_t i = 0; i < count; ++i) written = Joined(written, split.parts[i]);
+  *missing = false;
   // Where the whole directory exists as written, so does every component of
   // it, and the walk would keep each spelling: one lstat tells, instead of
   // one per component.
-  size_t first = 0;
-  size_t last = parts.size();
-  while (last > 0 && parts[last - 1].empty()) --last;
-  if (last > 1) {
-    std::string dir = result;
-    for (size_t i = 0; i + 1 < last; ++i)
-      if (!parts[i].empty()) dir = joined(dir, parts[i]);
-    if (!dir.empty() && Exists(dir)) {
-      result = dir;
-      first = last - 1;
-    }
-  }
-  bool missing = false;  // once a component is missing, the rest is as written
-  for (size_t i = first; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    if (part.empty()) continue;
-    std::string candidate = joined(result, part);
-    if (!missing && !Exists(candidate) && part != "." && part != "..") {
-      std::string dir = result.empty() ? "." : result;
-      if (auto match = FindCaseless(dir, part)) {
-        candidate = joined(result, *match);
+  if (count == 0 || Exists(written)) return written;
+  std::string result = split.start;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& part = split.parts[i];
+    std::string candidate = Joined(result, part);
+    if (!*missing && !Exists(candidate) && part != "." && part != "..") {
+      if (auto match = FindCaseless(result.empty() ? "." : result, part)) {
+        candidate = Joined(result, *match);
       } else {
-        missing = true;
+        *missing = true;
       }
     }
-    result = candidate;
+    result = std::move(candidate);
   }
-  if (result.empty()) result.assign(1, base.empty() ? '.' : '/');
-  if (trailing_slash && result.back() != '/') result += '/';
+  return result;
+}
+
+NativeName Resolve(const DriveMap& drives, std::string_view name, bool last_as_written) {
+  SplitName split;
+  if (int error = Split(drives, name, &split); error != 0) return {"", error};
+  std::string result;
+  if (split.parts.empty()) {
+    result = split.start;
+  } else {
+    const size_t count = split.parts.size() - 1;
+    std::string written = split.start;
+    for (size_t i = 0; i < count; ++i) written = Joined(written, split.parts[i]);
+    // Names relative to the current directory are not remembered: it is
+    // the process's, not the name's.
+    const bool rememberable = split.absolute && count > 0;
+    std::optional<std::string> dir = rememberable ? Resolved().Find(written) : std::nullopt;
+    const bool remembered = dir.has_value();
+    bool missing = false;
+    if (!remembered) {
+      dir = WalkDirectory(split, count, &missing);
+      if (rememberable && !missing) Resolved().Remember(written, *dir);
+    }
+    const std::string& last = split.parts.back();
+    result = Joined(*dir, last);
+    if (!last_as_written && !missing && !Exists(result) && last != "." && last != "..") {
+      bool readable = true;
+      if (auto match = FindCaseless(dir->empty() ? "." : *dir, last, &readable)) {
+        result = Joined(*dir, *match);
+      } else if (remembered && !readable) {
+        // The directory remembered is gone: look it up again.
+        Resolved().Forget(written);
+        return Resolve(drives, name, last_as_written);
+      }
+    }
+  }
+  if (result.empty()) result.assign(1, '.');
+  if (split.trailing_slash && result.back() != '/') result += '/';
   return {result, 0};
 }
 
+}  // namespace
+
+NativeName ToNative(const DriveMap& drives, std::string_view name) {
+  return Resolve(drives, name, false);
+}
+
 NativeName ToNativeAsWritten(const DriveMap& drives, std::string_view name) {
-  const size_t slash = name.find_last_of("\\/");
-  if (slash == std::string_view::npos) return ToNative(drives, name);
-  NativeName dir = ToNative(drives, name.substr(0, slash + 1));
-  if (dir.error != 0) return dir;
-  dir.path += name.substr(slash + 1);
-  return dir;
+  return Resolve(drives, name, true);
 }
 
 }  // namespace ks::platform

@@ -11,6 +11,10 @@
 // Every backslash becomes "/". A component that does not exist exactly as
 // written is looked up case-insensitively in its directory; a name that is
 // not found at all keeps the spelling written, so a new file gets it.
+// The directory of an absolute name, once found, is remembered for the rest
+// of the process (one visit), so that opening the many files of one
+// directory does not look up its components again; a remembered directory
+// that was renamed or removed meanwhile is looked up anew at its next use.
 #pragma once
 
 #include <map>

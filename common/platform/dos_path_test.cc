@@ -125,15 +125,15 @@ TEST_F(ToNativeTest, RelativeNamesStartAtTheCurrentDirectory) {
   EXPECT_EQ(nested.error + fresh.error + dotted.error + empty.error, 0);
 }
 
-// Names are looked up in the tree as it is at each call: a directory
-// created, renamed or removed between two calls changes the answer at once.
-TEST_F(ToNativeTest, EachCallSeesTheTreeAsItIsNow) {
+// A directory found once is remembered for the rest of the process (one
+// visit): another spelling created beside it later does not change the
+// answer. One renamed or removed is looked up again at its next use.
+TEST_F(ToNativeTest, DirectoriesFoundOnceAreRememberedUntilTheyGo) {
   const char* users = "C:\\rg\\data\\users.dat";
   EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/DATA/USERS.DAT");
-  // A directory spelt exactly as written now exists beside the old one: it
-  // is taken, and the file it lacks keeps the written name there.
   fs::create_directories(c_ + "rg/data");
-  EXPECT_EQ(ToNative(drives_, users).path, c_ + "rg/data/users.dat");
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/DATA/USERS.DAT");
+  EXPECT_EQ(ToNative(drives_, "C:\\rg\\data\\new.dat").path, c_ + "RG/DATA/new.dat");
   fs::remove_all(c_ + "rg");
   EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/DATA/USERS.DAT");
   // The directory renamed: found under its new spelling.
@@ -144,6 +144,10 @@ TEST_F(ToNativeTest, EachCallSeesTheTreeAsItIsNow) {
   fs::rename(c_ + "RG/Data", c_ + "RG/OLD");
   EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/data/users.dat");
   EXPECT_EQ(ToNative(drives_, c_ + "RG/DATA/USERS.DAT").path, c_ + "RG/DATA/USERS.DAT");
+  // Back under a third spelling: found again, and the file in it too.
+  fs::rename(c_ + "RG/OLD", c_ + "RG/dAtA");
+  EXPECT_EQ(ToNative(drives_, users).path, c_ + "RG/dAtA/USERS.DAT");
+  EXPECT_EQ(ToNativeAsWritten(drives_, users).path, c_ + "RG/dAtA/users.dat");
 }
 
 // Files the door creates in its own directory: the directory is found as

@@ -77,6 +77,17 @@ File& File::operator=(File&& other) noexcept {
 }
 
 int File::Open(const DriveMap& drives, std::string_view name, OpenMode mode) {
+  // Most names exist as written, and then ToNative would take that spelling:
+  // opening it without creating tells as much, without an lstat first. Only
+  // a name not there as written is looked up caselessly. A new file is
+  // created only under the name ToNative gives, and kCreateNew must see
+  // every spelling.
+  if (mode != OpenMode::kCreateNew) {
+    NativeName as_written = ToNativeAsWritten(drives, name);
+    if (as_written.error != 0) return as_written.error;
+    const int error = OpenFlags(as_written.path, mode, false);
+    if (error != kNotThere) return error;
+  }
   NativeName native = ToNative(drives, name);
   if (native.error != 0) return native.error;
   return OpenNative(native.path, mode);
@@ -89,6 +100,11 @@ int File::OpenAsWritten(const DriveMap& drives, std::string_view name, OpenMode 
 }
 
 int File::OpenNative(const std::string& path, OpenMode mode) {
+  const int error = OpenFlags(path, mode, true);
+  return error == kNotThere ? MissingNameError(path) : error;
+}
+
+int File::OpenFlags(const std::string& path, OpenMode mode, bool may_create) {
   Close();
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -112,9 +128,10 @@ int File::OpenNative(const std::string& path, OpenMode mode) {
       break;
   }
   const bool reading = mode == OpenMode::kRead || mode == OpenMode::kReadPlainFile;
+  if (!may_create) flags &= ~(O_CREAT | O_EXCL);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    if (errno == ENOENT) return MissingNameError(path);
+    if (errno == ENOENT || (!may_create && errno == ENOTDIR)) return kNotThere;
     if (errno == ELOOP && mode == OpenMode::kReadPlainFile) return 5;  // a link
     return DosErrorOf(errno, !reading);
   }

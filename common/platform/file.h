@@ -117,6 +117,11 @@ class File {
   int Unlock(uint64_t offset, uint64_t length);
 
  private:
+  // Not a DOS error: the name does not exist (ENOENT), for Open to look
+  // it up another way.
+  static constexpr int kNotThere = -1;
+  // Opens `path` in `mode`; without `may_create`, never creates it.
+  int OpenFlags(const std::string& path, OpenMode mode, bool may_create);
   int AppendOnce(const void* buffer, size_t length, uint64_t* landed, bool cut_back);
 
   int fd_ = -1;

@@ -204,6 +204,27 @@ TEST_F(FileTest, CreateEmptiesAndOpenAlwaysKeeps) {
   EXPECT_EQ(Contents(root_ + "DATA/New.Dat"), std::string("\0\0\0abc", 6));
 }
 
+// Each mode that opens an existing file takes it under whatever spelling it
+// has on disk and never makes a second file beside it, also once its
+// directory was remembered and then renamed.
+TEST_F(FileTest, ExistingFilesAreOpenedUnderTheirOwnSpelling) {
+  for (const OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite, OpenMode::kOpenAlways,
+                              OpenMode::kReadPlainFile, OpenMode::kCreate}) {
+    for (const char* dir : {"DATA", "Data", "data"}) {
+      fs::rename(fs::directory_iterator(root_)->path(), root_ + dir);
+      std::ofstream(root_ + dir + "/TEN.DAT") << "0123456789";
+      File file;
+      ASSERT_EQ(file.Open(drives_, "C:\\DATA\\ten.dat", mode), 0) << dir;
+      EXPECT_EQ(file.path(), root_ + dir + "/TEN.DAT");
+      EXPECT_EQ(file.Close(), 0);
+      EXPECT_EQ(std::distance(fs::directory_iterator(root_ + dir), fs::directory_iterator()), 1)
+          << dir;
+    }
+  }
+  File file;
+  EXPECT_EQ(file.Open(drives_, "C:\\DATA\\ten.dat", OpenMode::kCreateNew), 5);
+}
+
 TEST_F(FileTest, TruncateCutsTheFile) {
   File file;
   ASSERT_EQ(file.Open(drives_, "C:\\DATA\\TEN.DAT", OpenMode::kReadWrite), 0);
