@@ -23,6 +23,7 @@ void ScanTable::Begin(const platform::DriveMap& drives, const std::string& name,
   drives_ = &drives;
   name_ = name;
   CheckDos(file_.Open(drives, name, platform::OpenMode::kCreate));
+  size_ = 0;
 }
 
 void ScanTable::Delete() {
@@ -39,18 +40,16 @@ bool ScanTable::AreaBundled(uint32_t area) const {
   return IsPrivateArea(area) || entry.DownloadCount > 0;
 }
 
-uint64_t ScanTable::FileSize() {
-  uint64_t size = 0;
-  CheckDos(file_.Size(&size));
-  return size;
-}
-
 void ScanTable::AppendBytes(std::string_view bytes) {
   if (bytes.empty()) return;
-  CheckDos(file_.WriteAt(FileSize(), bytes.data(), bytes.size()));
+  CheckDos(file_.WriteAt(size_, bytes.data(), bytes.size()));
+  size_ += bytes.size();
 }
 
-void ScanTable::TruncateTo(uint64_t size) { CheckDos(file_.Truncate(size)); }
+void ScanTable::TruncateTo(uint64_t size) {
+  CheckDos(file_.Truncate(size));
+  size_ = size;
+}
 
 void ScanTable::ReadBlock(uint32_t area, uint32_t first, uint32_t count, std::string* bytes) {
   const ScanAreaEntry& entry = Entry(area);

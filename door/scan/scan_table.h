@@ -147,8 +147,10 @@ class ScanTable {
 
   // --- The file ---
 
-  // The current size of the file: where the next area's bytes go.
-  uint64_t FileSize();
+  // The current size of the file: where the next area's bytes go. Only
+  // this table writes the file (it is the node's own), so the size is
+  // kept here rather than asked of the system for every area.
+  uint64_t FileSize() const { return size_; }
   // Appends `bytes` at the end of the file.
   void AppendBytes(std::string_view bytes);
   // Cuts the file back to `size` (an aborted area's bytes are forgotten).
@@ -172,6 +174,7 @@ class ScanTable {
   const platform::DriveMap* drives_ = nullptr;
   std::string name_;
   platform::File file_;
+  uint64_t size_ = 0;
   std::string selection_;
 };
 
