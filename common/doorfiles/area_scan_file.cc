@@ -3,6 +3,7 @@
 #include "common/doorfiles/area_scan_rec.h"
 #include "common/host/msg_base_list.h"
 #include "common/util/failure.h"
+#include "common/util/record_sweep.h"
 
 namespace ks {
 namespace {
@@ -14,7 +15,8 @@ std::vector<AreaScanRec> ReadAll(RecordFile& file) {
   uint64_t count = 0;
   CheckDos(file.Count(&count));
   std::vector<AreaScanRec> records(count);
-  for (uint64_t n = 0; n < count; ++n) CheckDos(file.Read(n, &records[n]));
+  RecordSweep sweep(file, count);  // the whole file in one read
+  for (uint64_t n = 0; n < count; ++n) CheckDos(sweep.Read(n, &records[n]));
   return records;
 }
 
@@ -40,14 +42,18 @@ OwnSelection LoadOwnSelection(const platform::DriveMap& drives, std::string_view
   uint64_t next = records.size();
   const uint64_t base_count = CountMessageBases(bases);
   MsgBaseRec base = bases.NewRecord();
+  RecordSweep sweep(bases);
+  std::string added;  // the records of the new bases, written in one go
   for (uint64_t r = 0; r < base_count; ++r) {
-    ReadMessageBase(bases, r, &base);
+    ReadMessageBase(sweep, r, &base);
     const uint16_t number = base.Get(MsgBaseRec::BaseNumber);
     if (seen[number]) continue;
     seen[number] = true;
-    CheckDos(file.Write(next++, AreaScanRec::Of(number, false)));
+    added.append(AreaScanRec::Of(number, false).view());
     if (announce && can_read(base)) result.new_bases.push_back(base);
   }
+  if (!added.empty())
+    CheckDos(file.file().WriteAt(next * AreaScanRec::kSize, added.data(), added.size()));
   CheckDos(file.Close());
   return result;
 }

@@ -37,8 +37,9 @@ void AreaSelection::NumberReadableBases(MsgBaseFile& bases, const BaseTest& can_
   base_list_number_.assign(count, 0);
   readable_count_ = 0;
   MsgBaseRec base = bases.NewRecord();
+  RecordSweep sweep(bases);
   for (uint64_t r = 0; r < count; ++r) {
-    ReadMessageBase(bases, r, &base);
+    ReadMessageBase(sweep, r, &base);
     if (can_read(base)) base_list_number_[r] = ++readable_count_;
   }
 }

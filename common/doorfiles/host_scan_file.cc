@@ -83,13 +83,14 @@ std::vector<uint16_t> LoadHostSelection(const platform::DriveMap& drives,
   const uint64_t count = CountMessageBases(bases);
   int shown = 0;
   MsgBaseRec base = bases.NewRecord();
+  RecordSweep sweep(bases);
   for (uint64_t i = 0; i < count; ++i) {
     const int p = Percent(static_cast<int32_t>(i + 1), static_cast<int32_t>(count));
     if (p % 5 == 0 && p != shown) {
       progress(p);
       shown = p;
     }
-    ReadMessageBase(bases, i, &base);
+    ReadMessageBase(sweep, i, &base);
     HostScanRec rec;
     CheckDos(ReadHostScanRecord(drives, config, base, host_user_number, &rec));
     if (rec.Get(HostScanRec::NewScan) != 0) selected.push_back(base.Get(MsgBaseRec::BaseNumber));

@@ -23,6 +23,10 @@ void ReadMessageBase(MsgBaseFile& bases, uint64_t r, MsgBaseRec* base) {
   CheckDos(bases.Read(r, base));
 }
 
+void ReadMessageBase(RecordSweep& sweep, uint64_t r, MsgBaseRec* base) {
+  CheckDos(sweep.Read(r, base));
+}
+
 void WriteMessageBase(MsgBaseFile& bases, uint64_t r, const MsgBaseRec& base) {
   CheckDos(bases.Write(r, base));
 }

@@ -14,6 +14,7 @@
 #include "common/host/msg_base_rec.h"
 #include "common/platform/dos_path.h"
 #include "common/util/record_file.h"
+#include "common/util/record_sweep.h"
 
 namespace ks {
 
@@ -44,6 +45,10 @@ uint64_t CountMessageBases(const MsgBaseFile& bases);
 // Reads record `r` whole into `*base`. A record that is missing or partial
 // (r not below CountMessageBases) or a read error raises DosFailure.
 void ReadMessageBase(MsgBaseFile& bases, uint64_t r, MsgBaseRec* base);
+
+// The same within a pass over the file (RecordSweep): records as they were
+// when their block was read, for passes that never write them back.
+void ReadMessageBase(RecordSweep& sweep, uint64_t r, MsgBaseRec* base);
 
 // Writes `base` whole as record `r`; a failure raises DosFailure.
 void WriteMessageBase(MsgBaseFile& bases, uint64_t r, const MsgBaseRec& base);

@@ -1,0 +1,24 @@
+#include "common/util/record_sweep.h"
+
+#include <string_view>
+
+namespace ks {
+
+int RecordSweep::Read(uint64_t n, Record* record) {
+  const size_t size = file_.record_size();
+  if (n < first_ || n - first_ >= block_.size() / size) {
+    block_.resize(block_records_ * size);
+    size_t got = 0;
+    if (int error = file_.file().ReadAt(n * size, block_.data(), block_.size(), &got)) {
+      block_.clear();
+      return error;
+    }
+    block_.resize(got - got % size);
+    first_ = n;
+    if (block_.empty()) return 100;
+  }
+  record->Assign(std::string_view(block_).substr((n - first_) * size, size));
+  return 0;
+}
+
+}  // namespace ks
