@@ -1,7 +1,7 @@
 // How often an idle door wakes up at its main menu.
 //
 //   idle_bench local|remote SECONDS RUNS PROGRAM...
-//   idle_bench startup BASES RUNS PROGRAM...
+//   idle_bench startup|startup-new BASES RUNS PROGRAM...
 //
 // For each run and each PROGRAM (a door program file; several to compare
 // builds in the same run, taken in turn), writes the fixture BBS with a
@@ -14,10 +14,12 @@
 // wake-ups per second of every run and their minimum, median and maximum.
 //
 // `startup` gives the BBS BASES more message bases (empty ones: their
-// number is what start-up reads) and prints, the same way, the
-// milliseconds from starting a remote session until its main menu's prompt
-// reached the caller (the door's start-up and first screens, as the caller
-// waits for them; its process start included).
+// number is what start-up reads), all of them known to the returning caller,
+// and prints, the same way, the milliseconds from starting a remote session
+// until its main menu's prompt reached the caller (the door's start-up and
+// first screens, as the caller waits for them; its process start included).
+// `startup-new` does the same with bases the caller has not seen before, so
+// that the door adds every one to his selection and lists them all.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/msg_base_list.h"
 #include "tests/fixture/bbs_fixture.h"
 #include "tests/fixture/door_caller.h"
 #include "tests/fixture/message_fixture.h"
@@ -66,11 +69,25 @@ long CountedCalls(const std::string& summary_file) {
   return total;
 }
 
+// The numbers of every message base of the BBS.
+std::vector<uint16_t> BaseNumbers(fixture::BbsFixture& bbs) {
+  MsgBaseFile bases;
+  if (OpenMessageBases(bbs.Drives(), bbs.config(), &bases) != 0)
+    throw std::runtime_error("no MBASES.DAT");
+  std::vector<uint16_t> numbers;
+  MsgBaseRec base = bases.NewRecord();
+  for (uint64_t r = 0; r < CountMessageBases(bases); ++r) {
+    ReadMessageBase(bases, r, &base);
+    numbers.push_back(base.Get(MsgBaseRec::BaseNumber));
+  }
+  return numbers;
+}
+
 // One idle visit of `program`; wake-ups per second.
 // `extra_bases` more message bases; with `startup_ms`, the time to the
 // menu is stored there and the visit ends at once.
 double IdleWakeUps(bool remote, int seconds, const std::string& program, int extra_bases = 0,
-                   double* startup_ms = nullptr) {
+                   double* startup_ms = nullptr, bool bases_known = false) {
   fixture::TempDir dir;
   fixture::BbsFixture bbs(dir.path());
   if (remote) {
@@ -85,7 +102,8 @@ double IdleWakeUps(bool remote, int seconds, const std::string& program, int ext
         bbs.NativeDir("data"),
         fixture::LocalBase("X" + std::to_string(number), number, "Base " + std::to_string(number)));
   }
-  fixture::WriteReturningCaller(bbs, {}, [](DoorUserRec&) {});
+  fixture::WriteReturningCaller(bbs, bases_known ? BaseNumbers(bbs) : std::vector<uint16_t>{},
+                                [](DoorUserRec&) {});
 
   // The door runs through a shell that leaves its process number behind
   // and then becomes the door.
@@ -151,11 +169,11 @@ int Main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: idle_bench local|remote SECONDS RUNS PROGRAM...\n"
-                 "       idle_bench startup BASES RUNS PROGRAM...\n");
+                 "       idle_bench startup|startup-new BASES RUNS PROGRAM...\n");
     return 2;
   }
   const std::string mode = argv[1];
-  const bool startup = mode == "startup";
+  const bool startup = mode == "startup" || mode == "startup-new";
   const bool remote = mode != "local";
   const int seconds = std::atoi(argv[2]);
   const int runs = std::atoi(argv[3]);
@@ -165,7 +183,7 @@ int Main(int argc, char** argv) {
     for (const std::string& program : programs)
       if (startup) {
         double ms = 0;
-        IdleWakeUps(true, 0, program, seconds, &ms);
+        IdleWakeUps(true, 0, program, seconds, &ms, mode == "startup");
         figures[program].push_back(ms);
       } else {
         figures[program].push_back(IdleWakeUps(remote, seconds, program));
@@ -173,7 +191,8 @@ int Main(int argc, char** argv) {
   for (const std::string& program : programs) {
     std::vector<double> values = figures[program];
     std::sort(values.begin(), values.end());
-    if (startup) std::printf("start-up with %d more bases, ", seconds);
+    if (startup)
+      std::printf("start-up with %d more %sbases, ", seconds, mode == "startup" ? "" : "new ");
     std::printf("%s, %s: %s min %.2f / median %.2f / max %.2f (runs:", argv[1], program.c_str(),
                 startup ? "ms to the main menu" : "wake-ups per second", values.front(),
                 values[values.size() / 2], values.back());
