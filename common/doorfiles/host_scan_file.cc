@@ -23,8 +23,8 @@ std::string FreshRecords(uint64_t count, uint16_t u) {
 int ExtendHostScanFile(const platform::DriveMap& drives, const std::string& name, uint16_t u,
                        const RecordFile& file) {
   if (u == 0) return 100;
-  uint64_t count = 0;
-  if (int error = file.Count(&count)) return error;
+  // Records are only ever added: what the open saw is there still.
+  uint64_t count = file.CountWhenOpened();
   if (count >= u) return 0;
   platform::File appender;
   if (int error = appender.Open(drives, name, platform::OpenMode::kReadWrite)) return error;

@@ -32,8 +32,9 @@ namespace ks {
 // MessageDir + FileStem + ".SCN".
 std::string HostScanFileName(const HostConfigRec& config, const MsgBaseRec& base);
 
-// Makes sure the scan file `name`, open as `file`, holds a record for user
-// `u` (see above). Returns 0 or the DOS error; user 0 is error 100.
+// Makes sure the scan file `name`, opened as `file` just before, holds a
+// record for user `u` (see above). Returns 0 or the DOS error; user 0 is
+// error 100.
 int ExtendHostScanFile(const platform::DriveMap& drives, const std::string& name, uint16_t u,
                        const RecordFile& file);
 

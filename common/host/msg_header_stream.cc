@@ -19,12 +19,7 @@ int HeaderStream::Open(const platform::DriveMap& drives, std::string_view name) 
   Close();
   int error = file_.Open(drives, name, platform::OpenMode::kRead);
   if (error != 0) return error;
-  uint64_t size = 0;
-  error = file_.Size(&size);
-  if (error != 0) {
-    file_.Close();
-    return error;
-  }
+  const uint64_t size = file_.size_when_opened();
   count_ = static_cast<uint32_t>(
       std::min<uint64_t>(size / MsgHeaderRec::kSize, std::numeric_limits<uint32_t>::max()));
   return 0;

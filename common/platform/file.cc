@@ -64,7 +64,8 @@ File::~File() { Close(); }
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       append_fd_(std::exchange(other.append_fd_, -1)),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      size_when_opened_(other.size_when_opened_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -72,6 +73,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     append_fd_ = std::exchange(other.append_fd_, -1);
     path_ = std::move(other.path_);
+    size_when_opened_ = other.size_when_opened_;
   }
   return *this;
 }
@@ -135,13 +137,17 @@ int File::OpenFlags(const std::string& path, OpenMode mode, bool may_create) {
     if (errno == ELOOP && mode == OpenMode::kReadPlainFile) return 5;  // a link
     return DosErrorOf(errno, !reading);
   }
-  struct stat st;
-  const bool stated = fstat(fd, &st) == 0;
-  if ((stated && S_ISDIR(st.st_mode)) ||
-      (mode == OpenMode::kReadPlainFile && (!stated || !S_ISREG(st.st_mode)))) {
+  // A file made new by O_EXCL is a plain empty one; any other may be a
+  // directory, which DOS never opens.
+  struct stat st {};
+  const bool stated = mode == OpenMode::kCreateNew || fstat(fd, &st) == 0;
+  if (mode != OpenMode::kCreateNew &&
+      ((stated && S_ISDIR(st.st_mode)) ||
+       (mode == OpenMode::kReadPlainFile && (!stated || !S_ISREG(st.st_mode))))) {
     ::close(fd);
     return 5;
   }
+  size_when_opened_ = stated ? static_cast<uint64_t>(st.st_size) : 0;
   if (mode == OpenMode::kReadPlainFile) ::fcntl(fd, F_SETFL, O_RDONLY);
   fd_ = fd;
   path_ = path;

@@ -88,6 +88,9 @@ class File {
   // holds the lock of the file's end: no other node's bytes can follow.
   int AppendOrCutBack(const void* buffer, size_t length, uint64_t* landed);
   int Size(uint64_t* size) const;
+  // The size the file had when it was opened, as the open saw it: for a
+  // caller that needs it right after opening, without asking again.
+  uint64_t size_when_opened() const { return size_when_opened_; }
   int Truncate(uint64_t size);
   // Waits until the file's bytes are on the disk (fsync), so that a file
   // renamed over another after it is whole even when the machine stops.
@@ -127,6 +130,7 @@ class File {
   int fd_ = -1;
   int append_fd_ = -1;  // opened on the first Append
   std::string path_;
+  uint64_t size_when_opened_ = 0;
 };
 
 // A lock of a File held for the lifetime of the object (File::Lock); the

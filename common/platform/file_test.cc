@@ -193,9 +193,11 @@ TEST_F(FileTest, CreateEmptiesAndOpenAlwaysKeeps) {
   uint64_t size = 0;
   EXPECT_EQ(file.Size(&size), 0);
   EXPECT_EQ(size, 10u);
+  EXPECT_EQ(file.size_when_opened(), 10u);
   ASSERT_EQ(file.Open(drives_, "C:\\data\\ten.dat", OpenMode::kCreate), 0);
   EXPECT_EQ(file.Size(&size), 0);
   EXPECT_EQ(size, 0u);
+  EXPECT_EQ(file.size_when_opened(), 0u);
   // A new file is made with the name as written.
   ASSERT_EQ(file.Open(drives_, "C:\\data\\New.Dat", OpenMode::kOpenAlways), 0);
   EXPECT_EQ(file.path(), root_ + "DATA/New.Dat");

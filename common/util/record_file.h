@@ -38,6 +38,8 @@ class RecordFile {
 
   // The number of whole records in the file.
   int Count(uint64_t* count) const;
+  // The number of whole records when it was opened (File::size_when_opened).
+  uint64_t CountWhenOpened() const { return file_.size_when_opened() / record_size_; }
   // Reads record n whole into `record` (its bytes, cut or zero-filled to its
   // own size); a record that is missing or partial is error 100 and leaves
   // `record` unchanged.
