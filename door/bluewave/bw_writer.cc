@@ -9,6 +9,7 @@
 #include "common/host/msg_files.h"
 #include "common/host/msg_header_stream.h"
 #include "common/platform/directory.h"
+#include "common/util/record_sweep.h"
 #include "door/bluewave/bw_mix_rec.h"
 #include "door/bluewave/bw_stretch.h"
 #include "door/qwk/qwk_progress.h"
@@ -64,6 +65,7 @@ class BlueWaveWriter {
         emails_(emails),
         bar_(terminal_, table.TotalDownload),
         base_count_(CountMessageBases(session.message_bases)),
+        base_sweep_(session.message_bases),
         threading_(threading) {}
 
   bool Run();
@@ -99,6 +101,7 @@ class BlueWaveWriter {
   WrittenEmailList& emails_;
   BundleProgressBar bar_;
   const uint64_t base_count_;
+  RecordSweep base_sweep_;  // MBASES.DAT, read a block at a time
   const Threading threading_;
   std::deque<PlannedArea> planned_;
   int pseudo_planned_ = 0;
@@ -219,7 +222,7 @@ void BlueWaveWriter::PlanPseudoArea(PlannedArea& planned, bool netmail) {
 void BlueWaveWriter::PlanBase(PlannedArea& planned) {
   planned.area = AreaOfBaseRecord(planned.record);
   MsgBaseRec base = session_.message_bases.NewRecord();
-  ReadMessageBase(session_.message_bases, planned.record, &base);
+  ReadMessageBase(base_sweep_, planned.record, &base);
   // CanRead refreshes TimeLeftToday for the access test.
   if (!session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) || !session_.CanRead(base))
     return;

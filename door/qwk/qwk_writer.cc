@@ -14,6 +14,7 @@
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
 #include "common/util/ordered_work.h"
+#include "common/util/record_sweep.h"
 #include "door/qwk/qwk_control.h"
 #include "door/qwk/qwk_index.h"
 #include "door/qwk/qwk_progress.h"
@@ -67,6 +68,7 @@ class QwkWriter {
         emails_(emails),
         bar_(terminal_, table.TotalDownload),
         base_count_(CountMessageBases(session.message_bases)),
+        base_sweep_(session.message_bases),
         threading_(threading) {}
 
   bool Run();
@@ -101,6 +103,7 @@ class QwkWriter {
   WrittenEmailList& emails_;
   BundleProgressBar bar_;
   const uint64_t base_count_;
+  RecordSweep base_sweep_;  // MBASES.DAT, read a block at a time
   const Threading threading_;
   std::deque<PlannedBase> planned_;
   bool private_planned_ = false;
@@ -224,15 +227,17 @@ void QwkWriter::PlanBase(PlannedBase& planned) {
   planned.area = AreaOfBaseRecord(planned.record);
   planned.fully_given = true;
   MsgBaseRec base = session_.message_bases.NewRecord();
-  ReadMessageBase(session_.message_bases, planned.record, &base);
+  ReadMessageBase(base_sweep_, planned.record, &base);
   // CanRead refreshes TimeLeftToday for the access test.
   if (!session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) || !session_.CanRead(base))
     return;
+  // A base the scan chose nothing from is passed over before its files are
+  // touched.
   HostScanRec scan;
-  if (ReadHostScanRecord(session_.drives, session_.host_config, base, session_.state.UserNumber,
+  if (table_.Entry(planned.area).DownloadCount == 0 ||
+      ReadHostScanRecord(session_.drives, session_.host_config, base, session_.state.UserNumber,
                          &scan) != 0 ||
-      !OpenFiles(FilesOfBase(session_.host_config, base), planned) || planned.count == 0 ||
-      table_.Entry(planned.area).DownloadCount == 0)
+      !OpenFiles(FilesOfBase(session_.host_config, base), planned) || planned.count == 0)
     return;
   planned.takes_part = true;
   planned.fully_given = false;

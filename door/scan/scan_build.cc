@@ -5,11 +5,13 @@
 #include <string>
 
 #include "common/doorfiles/host_scan_file.h"
+#include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
 #include "common/host/msg_header_stream.h"
 #include "common/host/msg_title.h"
 #include "common/util/failure.h"
 #include "common/util/ordered_work.h"
+#include "common/util/record_sweep.h"
 #include "door/scan/bundling.h"
 #include "door/scan/scan_access.h"
 #include "door/scan/scan_classify.h"
@@ -84,6 +86,7 @@ class Scanner {
         caller_(MakeCallerMatch(session.host_user, session.users.user(),
                                 session.Passes(session.setup.Get(SetupRec::ReadAnyPrivateAcs)))),
         base_count_(base_count),
+        base_sweep_(session.message_bases),
         selection_bytes_(table) {}
 
   void ScanPrivateArea(uint32_t area);
@@ -112,6 +115,7 @@ class Scanner {
   // that its block is allocated once.
   HeaderStream stream_;
   const uint64_t base_count_;
+  RecordSweep base_sweep_;  // MBASES.DAT, read a block at a time
   uint64_t next_record_ = 0;
   std::deque<PlannedScan> planned_;
   SelectionWriter selection_bytes_;
@@ -161,7 +165,7 @@ bool Scanner::PlanNext() {
     planned.record = r;
     planned.area = AreaOfBaseRecord(r);
     planned.fully_given = true;
-    CheckDos(session_.message_bases.Read(r, &planned.base));
+    ReadMessageBase(base_sweep_, r, &planned.base);
     planned.scanned = session_.CanRead(planned.base) &&
                       session_.areas.IsSelected(planned.base.Get(MsgBaseRec::BaseNumber));
     if (!planned.scanned) return true;  // Mode stays 0
