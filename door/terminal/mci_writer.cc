@@ -30,6 +30,7 @@ class TextRun {
 }  // namespace
 
 void Terminal::WritePiped(std::string_view text) {
+  RemoteBatch batch(*this);
   TextRun run(*this, text);
   for (size_t i = 0; i < text.size();) {
     int n = PipeColorCode(text, i);
@@ -49,9 +50,11 @@ void Terminal::WritePiped(std::string_view text) {
     run.SkipTo(i);
   }
   run.Flush(text.size());
+  batch.Send();
 }
 
 void Terminal::WriteMci(std::string_view text) {
+  RemoteBatch batch(*this);
   TextRun run(*this, text);
   for (size_t i = 0; i < text.size();) {
     size_t remaining = text.size() - i;
@@ -84,6 +87,7 @@ void Terminal::WriteMci(std::string_view text) {
     run.SkipTo(i);
   }
   run.Flush(text.size());
+  batch.Send();
 }
 
 size_t Terminal::WriteInfoCode(std::string_view text) {
@@ -94,12 +98,18 @@ size_t Terminal::WriteInfoCode(std::string_view text) {
     case InfoAction::kWrite:
       WriteText(code.value);
       break;
-    case InfoAction::kDelay:
+    case InfoAction::kDelay: {
+      std::string* batch = SuspendBatch();
       clock_.SleepMs(1000);
+      ResumeBatch(batch);
       break;
-    case InfoAction::kPause:
+    }
+    case InfoAction::kPause: {
+      std::string* batch = SuspendBatch();
       PauseKey();
+      ResumeBatch(batch);
       break;
+    }
     case InfoAction::kClear:
       ClearScreen();
       break;

@@ -160,6 +160,25 @@ TEST(MciColorTest, PauseCodeInThePauseTextDoesNotRecurse) {
   EXPECT_EQ(rig.Sent(), "\r\n[Pause]\r" + std::string(79, ' ') + "\r\n");
 }
 
+// A text and its colour changes go to the caller in one write; what comes
+// before a pause or a delay in it is out before the door waits.
+TEST(MciColorTest, OneTextIsOneWriteUpToAPause) {
+  TerminalRig rig(TerminalEmulation::kAnsi);
+  HostTexts texts;
+  texts.pause = "[Pause]";
+  rig.terminal.SetRecords({nullptr, nullptr, &texts, nullptr, nullptr, nullptr});
+  rig.line->ClearSent();
+  int before = rig.line->writes();
+  rig.terminal.WritePiped("|11 585 |03Base 585|07\r\n");
+  EXPECT_EQ(rig.line->writes() - before, 1);
+  EXPECT_EQ(rig.Sent(), "\x1b[0;1;36;40m 585 \x1b[0;36;40mBase 585\x1b[0;37;40m\r\n");
+  rig.line->ClearSent();
+  rig.line->Receive("x", 500);  // typed while the prompt is up
+  rig.terminal.WriteMci("|12before%PAafter|07");
+  EXPECT_EQ(rig.line->sent_at_read(), "\x1b[0;1;31;40mbefore\r\n[Pause]");
+  EXPECT_TRUE(rig.Sent().ends_with("after\x1b[0;37;40m")) << rig.Sent();
+}
+
 TEST(TimeLeftTextTest, SignAndFields) {
   EXPECT_EQ(TimeLeftText(0), "00:00:00");
   EXPECT_EQ(TimeLeftText(3725), "01:02:05");

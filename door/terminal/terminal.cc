@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "door/terminal/info_codes.h"
 #include "door/terminal/program_end.h"
@@ -81,7 +82,33 @@ void Terminal::WriteLocal(std::string_view text) {
 
 void Terminal::SendRemote(std::string_view bytes) {
   if (!LineUp() || bytes.empty()) return;
+  if (batch_ != nullptr) {
+    batch_->append(bytes);
+    return;
+  }
   if (!line_->Write(bytes)) CarrierGone();
+}
+
+std::string* Terminal::SuspendBatch() {
+  std::string* batch = std::exchange(batch_, nullptr);
+  if (batch != nullptr && !batch->empty()) SendRemote(std::exchange(*batch, std::string()));
+  return batch;
+}
+
+Terminal::RemoteBatch::RemoteBatch(Terminal& terminal)
+    : terminal_(terminal), outer_(terminal.batch_ != nullptr) {
+  if (!outer_) terminal_.batch_ = &bytes_;
+}
+
+Terminal::RemoteBatch::~RemoteBatch() {
+  if (!outer_ && terminal_.batch_ == &bytes_) terminal_.batch_ = nullptr;
+}
+
+void Terminal::RemoteBatch::Send() {
+  if (outer_ || terminal_.batch_ != &bytes_) return;
+  terminal_.batch_ = nullptr;
+  terminal_.SendRemote(bytes_);
+  bytes_.clear();
 }
 
 void Terminal::WriteText(std::string_view text) {

@@ -220,8 +220,31 @@ class Terminal {
   [[noreturn]] void TimeLimitEnd();
 
  private:
+  // Gathers what one text writer (WritePiped, WriteMci) sends to the
+  // caller, so that a text and its colour changes go out in one write to
+  // the line instead of one each. Send writes what was gathered; an
+  // exception before it drops it (the line is gone, or the door ends).
+  class RemoteBatch {
+   public:
+    explicit RemoteBatch(Terminal& terminal);
+    ~RemoteBatch();
+    RemoteBatch(const RemoteBatch&) = delete;
+    RemoteBatch& operator=(const RemoteBatch&) = delete;
+    void Send();
+
+   private:
+    Terminal& terminal_;
+    bool outer_;  // another batch was gathering already: it sends
+    std::string bytes_;
+  };
+
   void WriteLocal(std::string_view text);
   void SendRemote(std::string_view bytes);
+  // Sends what the open batch gathered so far and lets output go straight
+  // to the line until ResumeBatch: a wait for a key or a delay in the
+  // middle of a text shows everything before it, the prompt included.
+  std::string* SuspendBatch();
+  void ResumeBatch(std::string* batch) { batch_ = batch; }
   bool LineUp() const { return remote() && state_.LineAlive; }
   void CarrierGone();
   void SetLocalWindow();
@@ -249,6 +272,7 @@ class Terminal {
   std::string real_name_;
 
   bool opened_ = false;
+  std::string* batch_ = nullptr;  // where SendRemote gathers, while a batch is open
   bool carrier_watch_ = true;
   bool in_carrier_lost_ = false;
   bool in_pause_ = false;
