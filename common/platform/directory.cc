@@ -300,6 +300,45 @@ bool DirectoryExists(const DriveMap& drives, std::string_view name) {
   return native.error == 0 && stat(native.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// 0 when `path` is a regular file, else the DOS error; `*missing` when it
+// is not there at all.
+int StatRegularFile(const std::string& path, bool* missing) {
+  struct stat st;
+  *missing = false;
+  if (stat(path.c_str(), &st) != 0) {
+    *missing = errno == ENOENT || errno == ENOTDIR;
+    return *missing ? 2 : DosErrorOf(errno, false);
+  }
+  return S_ISREG(st.st_mode) ? 0 : 5;
+}
+
+}  // namespace
+
+int FindRegularFile(const DriveMap& drives, std::string_view name, std::string* native) {
+  bool missing = false;
+  NativeName as_written = ToNativeAsWritten(drives, name);
+  if (as_written.error != 0) return as_written.error;
+  int error = StatRegularFile(as_written.path, &missing);
+  if (!missing) {
+    if (error == 0) *native = as_written.path;
+    return error;
+  }
+  NativeName found = ToNative(drives, name);
+  if (found.error != 0) return found.error;
+  error = StatRegularFile(found.path, &missing);
+  if (missing) {
+    // DOS tells a missing directory on the way from a missing file.
+    const size_t slash = found.path.find_last_of('/');
+    return slash == std::string::npos || DirectoryExists(drives, found.path.substr(0, slash + 1))
+               ? 2
+               : 3;
+  }
+  if (error == 0) *native = found.path;
+  return error;
+}
+
 bool RegularFileExists(const DriveMap& drives, std::string_view name) {
   NativeName native = ToNative(drives, name);
   struct stat st;

@@ -40,6 +40,10 @@ int RenameNativeFile(const std::string& from, const std::string& to);
 int MakeDirectory(const DriveMap& drives, std::string_view name);
 bool DirectoryExists(const DriveMap& drives, std::string_view name);
 bool RegularFileExists(const DriveMap& drives, std::string_view name);
+// Finds the regular file `name` without opening it: 0 and its native path
+// in `*native`, 2 or 3 when it is missing, 5 when it is not a regular file.
+// The name as written is tried first, as File::Open does.
+int FindRegularFile(const DriveMap& drives, std::string_view name, std::string* native);
 
 // Emptying a directory that holds what callers sent. Entries are looked at
 // with lstat and never followed: a symbolic link is removed as a name, and

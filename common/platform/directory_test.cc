@@ -146,6 +146,28 @@ TEST_F(FindFilesTest, OperationsOnNames) {
   EXPECT_EQ(MakeDirectory(drives_, "C:\\nodir\\new"), 3);
 }
 
+TEST_F(FindFilesTest, RegularFilesAreFoundUnderTheirOwnSpelling) {
+  struct Case {
+    const char* name;
+    int error;
+    std::string native;
+  };
+  const Case cases[] = {
+      {"C:\\MENUS\\README", 0, root_ + "MENUS/README"},
+      {"C:\\menus\\ks_main.ans", 0, root_ + "MENUS/KS_MAIN.ANS"},
+      {"C:\\menus\\KS_CFG.ANS", 0, root_ + "MENUS/ks_cfg.ans"},
+      {"C:\\menus\\none.ans", 2, ""},
+      {"C:\\nodir\\readme", 3, ""},
+      {"C:\\menus\\sub.dir", 5, ""},
+      {"Q:\\README", 3, ""},
+  };
+  for (const Case& c : cases) {
+    std::string native = "unchanged";
+    EXPECT_EQ(FindRegularFile(drives_, c.name, &native), c.error) << c.name;
+    EXPECT_EQ(native, c.error == 0 ? c.native : "unchanged") << c.name;
+  }
+}
+
 // A work directory full of what a hostile archive may leave, beside a
 // directory outside it that must stay exactly as it is.
 class ClearDirectoryTest : public ::testing::Test {

@@ -241,19 +241,14 @@ void BlueWaveWriter::PlanBase(PlannedArea& planned) {
 }
 
 bool BlueWaveWriter::OpenFiles(const MsgBaseFiles& files, PlannedArea& planned) {
-  if (!platform::RegularFileExists(session_.drives, files.header_file) ||
-      !platform::RegularFileExists(session_.drives, files.text_file))
+  // Found here, not opened: the stretches open and read them, and a header
+  // file cut shorter since the scan ends the base early.
+  if (platform::FindRegularFile(session_.drives, files.header_file, &planned.files.header_path) !=
+          0 ||
+      platform::FindRegularFile(session_.drives, files.text_file, &planned.files.text_path) != 0)
     return false;
-  // Opened here only to be counted and named; the stretches read them.
-  HeaderStream headers;
-  platform::File texts;
-  if (headers.Open(session_.drives, files.header_file) != 0 ||
-      texts.Open(session_.drives, files.text_file, platform::OpenMode::kRead) != 0)
-    return false;
-  planned.files.header_path = headers.path();
-  planned.files.text_path = texts.path();
-  // Whole headers only, as far as the scan's selection bytes reach.
-  planned.count = std::min(table_.Entry(planned.area).MessageCount, headers.count());
+  // As far as the scan's selection bytes reach.
+  planned.count = table_.Entry(planned.area).MessageCount;
   return true;
 }
 
