@@ -32,6 +32,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/host/msg_base_list.h"
@@ -139,7 +140,10 @@ double IdleWakeUps(bool remote, int seconds, const std::string& program, int ext
       }
       continue;
     }
-    remote ? session.WaitFor(kPrompt, 0) : session.WaitForLocal(kPrompt, 0);
+    // Not a wait for the prompt with no time left: that can poll 50 ms more
+    // for output while the door sits at a pause, which would be counted as
+    // the door's start-up.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   if (startup_ms != nullptr) {
     *startup_ms =

@@ -5,7 +5,7 @@
 //   packet_bench measure DIR
 //   packet_bench peak DIR qwk|bluewave
 //   packet_bench bundle DIR RUNS [KEEP_DIR] [bluewave]
-//   packet_bench download DIR RUNS PROGRAM
+//   packet_bench download DIR RUNS PROGRAM...
 //
 // `generate` writes the fixture tree (BbsFixture) into the empty directory
 // DIR and BASES message bases of PER_BASE messages each: texts of 10 to 60
@@ -56,10 +56,15 @@
 // `download` runs PROGRAM (the door) RUNS times as a local visit of the
 // caller with /D: it scans, bundles, archives with zip at its default level
 // and leaves the packet in the local download directory. Before each run
-// every file of the BBS but the bases' .DAT files is put back as it was, so
-// that each run downloads every message again. It prints the whole
-// download's time, the archiver's and the door's own (the whole less the
-// archiver's), each as minimum / median / maximum.
+// every file of the BBS but the bases' .DAT files is put back as it was and
+// every file a run before added is removed, so that each run downloads
+// every message again from the same state. It prints the whole download's
+// time, the archiver's and the door's own (the whole less the archiver's),
+// each as minimum / median / maximum. With several programs (builds to
+// compare, each given as PATH or as NAME=PATH to label its figures), the
+// runs take them in turn on the same BBS: the first run of each, then the
+// second of each, and so on, so that a change in the machine's load
+// during the runs falls on all of them alike.
 //
 // `bundle` runs only the plain bundling, RUNS times, and prints each time:
 // the program to run under a profiler. With KEEP_DIR the last packet's files
@@ -648,18 +653,23 @@ int Bundle(const std::string& root, int runs, const std::string& keep, Format fo
   return 0;
 }
 
-// Every file of the BBS that a download may change: all but the bases' .DAT
-// files, which it only reads.
+// Whether `path` holds a base's message texts: a .DAT of the message
+// directory other than EMAIL.DAT. A download only reads these.
+bool IsBaseText(const std::string& root, const std::filesystem::path& path) {
+  const std::string msgs = BbsFixture(root).NativeDir("msgs");
+  return path.string().starts_with(msgs) && path.extension() == ".DAT" &&
+         path.filename() != "EMAIL.DAT";
+}
+
+// Every file of the BBS that a download may change: all but the bases'
+// texts. Relative to `root`, sorted.
 std::vector<std::filesystem::path> ChangeableFiles(const std::string& root) {
   std::vector<std::filesystem::path> kept;
-  const std::string msgs = BbsFixture(root).NativeDir("msgs");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string path = entry.path().string();
-    const bool base_text = path.starts_with(msgs) && entry.path().extension() == ".DAT" &&
-                           entry.path().filename() != "EMAIL.DAT";
-    if (!base_text) kept.push_back(std::filesystem::relative(entry.path(), root));
+    if (entry.is_regular_file() && !IsBaseText(root, entry.path()))
+      kept.push_back(std::filesystem::relative(entry.path(), root));
   }
+  std::sort(kept.begin(), kept.end());
   return kept;
 }
 
@@ -674,7 +684,44 @@ double ZipSeconds(const std::string& root) {
   return seconds;
 }
 
-int Download(const std::string& root, int runs, const std::string& program) {
+// A door program to run and the name its figures are printed under: NAME=PATH
+// (a name without a slash), or the path itself.
+struct Door {
+  std::string name;
+  std::string program;
+  std::vector<double> whole, archiver, door;
+  uint64_t packet_bytes = 0;
+};
+
+Door DoorOf(const std::string& arg) {
+  Door door;
+  const size_t equals = arg.find('=');
+  const bool named = equals != std::string::npos && equals > 0 && arg.find('/') > equals;
+  door.name = named ? arg.substr(0, equals) : arg;
+  door.program = named ? arg.substr(equals + 1) : arg;
+  return door;
+}
+
+// Puts the BBS back as it was saved in `saved`: the changeable files copied
+// back, any file a run added (a log, a packet, ...) removed.
+void Restore(const std::string& root, const std::filesystem::path& saved,
+             const std::vector<std::filesystem::path>& kept) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> added;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path() == saved) continue;
+    if (entry.path().string().starts_with(saved.string() + "/")) continue;
+    if (!entry.is_regular_file() && !entry.is_symlink()) continue;
+    const fs::path file = fs::relative(entry.path(), root);
+    if (!IsBaseText(root, entry.path()) && !std::binary_search(kept.begin(), kept.end(), file))
+      added.push_back(entry.path());
+  }
+  for (const fs::path& file : added) fs::remove(file);
+  for (const fs::path& file : kept)
+    fs::copy_file(saved / file, fs::path(root) / file, fs::copy_options::overwrite_existing);
+}
+
+int Download(const std::string& root, int runs, std::vector<Door> doors) {
   namespace fs = std::filesystem;
   BbsFixture bbs(root);
   bbs.SetLocal();
@@ -694,35 +741,39 @@ int Download(const std::string& root, int runs, const std::string& program) {
   options.env["PATH"] = bbs.NativeDir("door") + ":" + (path != nullptr ? path : "/usr/bin:/bin");
   options.unset_env = {"KOVASEND_LINE"};
   options.timeout_seconds = 600;
-  std::vector<double> whole, archiver, door;
-  uint64_t packet_bytes = 0;
   for (int run = 0; run < runs; ++run) {
-    for (const fs::path& file : kept)
-      fs::copy_file(saved / file, fs::path(root) / file, fs::copy_options::overwrite_existing);
-    fs::remove_all(bbs.NativeDir("down"));
-    fs::create_directories(bbs.NativeDir("down"));
-    fs::remove_all(WorkDir(root));
-    fs::remove(ZipTimes(root));
-    Settle();
-    auto start = std::chrono::steady_clock::now();
-    const fixture::RunResult result = fixture::RunProgram(program, options);
-    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    packet_bytes = 0;
-    for (const auto& file : fs::directory_iterator(bbs.NativeDir("down")))
-      packet_bytes += file.file_size();
-    if (result.exit_code != 0 || packet_bytes == 0)
-      throw std::runtime_error("the door's download failed (exit " +
-                               std::to_string(result.exit_code) + "); see " + root +
-                               "/console.txt and door/KOVASEND.LOG");
-    whole.push_back(seconds);
-    archiver.push_back(ZipSeconds(root));
-    door.push_back(seconds - archiver.back());
+    for (Door& door : doors) {
+      Restore(root, saved, kept);
+      fs::remove(ZipTimes(root));
+      fs::remove_all(bbs.NativeDir("down"));
+      fs::create_directories(bbs.NativeDir("down"));
+      fs::remove_all(WorkDir(root));
+      Settle();
+      auto start = std::chrono::steady_clock::now();
+      const fixture::RunResult result = fixture::RunProgram(door.program, options);
+      const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+      door.packet_bytes = 0;
+      for (const auto& file : fs::directory_iterator(bbs.NativeDir("down")))
+        door.packet_bytes += file.file_size();
+      if (result.exit_code != 0 || door.packet_bytes == 0)
+        throw std::runtime_error(door.name + ": the door's download failed (exit " +
+                                 std::to_string(result.exit_code) + "); see " + root +
+                                 "/console.txt and door/KOVASEND.LOG");
+      door.whole.push_back(seconds);
+      door.archiver.push_back(ZipSeconds(root));
+      door.door.push_back(seconds - door.archiver.back());
+    }
   }
+  Restore(root, saved, kept);
   fs::remove_all(saved);
-  std::printf("door /D, local, zip at its default level: packet %.1f MB\n", packet_bytes / 1e6);
-  PrintRuns("the whole download (door /D)", whole);
-  PrintRuns("of which the archiver (zip)", archiver);
-  PrintRuns("of which the door's own share", door);
+  for (const Door& door : doors) {
+    if (doors.size() > 1) std::printf("== %s\n", door.name.c_str());
+    std::printf("door /D, local, zip at its default level: packet %.1f MB\n",
+                door.packet_bytes / 1e6);
+    PrintRuns("the whole download (door /D)", door.whole);
+    PrintRuns("of which the archiver (zip)", door.archiver);
+    PrintRuns("of which the door's own share", door.door);
+  }
   return 0;
 }
 
@@ -746,7 +797,7 @@ int Usage() {
                "       packet_bench measure DIR\n"
                "       packet_bench peak DIR qwk|bluewave\n"
                "       packet_bench bundle DIR RUNS [KEEP_DIR] [bluewave]\n"
-               "       packet_bench download DIR RUNS PROGRAM\n");
+               "       packet_bench download DIR RUNS PROGRAM...\n");
   return 2;
 }
 
@@ -758,10 +809,12 @@ int Main(const std::vector<std::string>& args) {
     return Generate(args[1], bases, per_base);
   }
   if (args.size() == 2 && args[0] == "measure") return Measure(args[1]);
-  if (args.size() == 4 && args[0] == "download") {
+  if (args.size() >= 4 && args[0] == "download") {
     const int runs = std::stoi(args[2]);
     if (runs < 1) return Usage();
-    return Download(args[1], runs, args[3]);
+    std::vector<Door> doors;
+    for (size_t i = 3; i < args.size(); ++i) doors.push_back(DoorOf(args[i]));
+    return Download(args[1], runs, std::move(doors));
   }
   if (args.size() == 3 && args[0] == "peak" && (args[2] == "qwk" || args[2] == "bluewave"))
     return Peak(args[1], args[2] == "qwk" ? Format::kQwk : Format::kBlueWave);
