@@ -32,7 +32,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/host/msg_base_list.h"
@@ -140,10 +139,8 @@ double IdleWakeUps(bool remote, int seconds, const std::string& program, int ext
       }
       continue;
     }
-    // Not a wait for the prompt with no time left: that can poll 50 ms more
-    // for output while the door sits at a pause, which would be counted as
-    // the door's start-up.
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // One look at the next output, which comes as soon as the door writes.
+    remote ? session.WaitFor(kPrompt, 0) : session.WaitForLocal(kPrompt, 0);
   }
   if (startup_ms != nullptr) {
     *startup_ms =
