@@ -4,6 +4,7 @@
 
 #include "common/util/failure.h"
 #include "common/util/file_name.h"
+#include "common/util/reservation_step.h"
 #include "door/bluewave/bw_inf_rec.h"
 #include "door/qwk/qwk_files.h"
 
@@ -11,10 +12,6 @@ namespace ks {
 
 namespace {
 
-// Disk space set aside ahead of the writes at a time: a file system that
-// allocates blocks as pages are written spends more on that than on the
-// copying.
-constexpr uint64_t kReserveStep = 32 << 20;
 // Pieces handed over and not yet written, at most: HandOver waits for room.
 constexpr size_t kPiecesWaiting = 3;
 
@@ -83,8 +80,9 @@ void PacketFileWriter::Queue(std::string* bytes, size_t length) {
 
 int PacketFileWriter::WriteOut(uint64_t offset, std::string_view bytes) {
   if (reserving_ && offset + bytes.size() > reserved_) {
-    const uint64_t end =
-        std::max(reserved_, offset) + std::max<uint64_t>(kReserveStep, bytes.size());
+    // A file system that allocates blocks as pages are written spends more
+    // on that than on the copying.
+    const uint64_t end = std::max(reserved_, offset) + NextReservation(reserved_, bytes.size());
     reserving_ = file_.Reserve(reserved_, end - reserved_);
     reserved_ = end;
   }

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "common/util/failure.h"
+#include "common/util/reservation_step.h"
 
 namespace ks {
 namespace {
 
 // Written once the buffer holds this much, between two messages.
 constexpr size_t kFlushSize = 1 << 20;
-// Disk space set aside ahead of the writes at a time: a file system that
-// allocates blocks as pages are written spends more on that than on the
-// copying.
-constexpr uint64_t kReserveStep = 32 << 20;
 // Pieces handed over and not yet written, at most: HandOver waits for room.
 // So many are written out whole even when they end short of a boundary.
 constexpr size_t kPiecesWaiting = 3;
@@ -92,7 +89,9 @@ int QwkMessagesFile::WriteOut(uint64_t offset, const std::vector<std::string_vie
   uint64_t length = 0;
   for (std::string_view part : parts) length += part.size();
   if (reserving_ && offset + length > reserved_) {
-    const uint64_t end = std::max(reserved_, offset) + std::max(kReserveStep, length);
+    // A file system that allocates blocks as pages are written spends more
+    // on that than on the copying.
+    const uint64_t end = std::max(reserved_, offset) + NextReservation(reserved_, length);
     reserving_ = file_.Reserve(reserved_, end - reserved_);
     reserved_ = end;
   }
