@@ -5,6 +5,7 @@
 //   packet_bench measure DIR
 //   packet_bench peak DIR qwk|bluewave
 //   packet_bench bundle DIR RUNS [KEEP_DIR] [bluewave]
+//   packet_bench floor DIR RUNS
 //   packet_bench download DIR RUNS PROGRAM...
 //
 // `generate` writes the fixture tree (BbsFixture) into the empty directory
@@ -66,10 +67,21 @@
 // second of each, and so on, so that a change in the machine's load
 // during the runs falls on all of them alike.
 //
+// `floor` does, RUNS times, the file work of a QWK download that no door
+// of this design can leave out, on one thread with plain system calls:
+// for every base, the caller's record of its .SCN read twice (by the scan
+// and by the writer: open, read, close), its .HDR and .DAT opened and read
+// whole once, and its new NNN.NDX made in the work directory, written and
+// closed. It prints each run's time like `bundle`, as "floor N: S s", for
+// the bundling's cost per base to be set against it.
+//
 // `bundle` runs only the plain bundling, RUNS times, and prints each time:
 // the program to run under a profiler. With KEEP_DIR the last packet's files
 // are moved there, to compare the packets of two builds byte for byte.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -653,6 +665,45 @@ int Bundle(const std::string& root, int runs, const std::string& keep, Format fo
   return 0;
 }
 
+// See `floor` above.
+int Floor(const std::string& root, int runs) {
+  const BbsFiles files = FindFiles(root);
+  const std::string msgs = BbsFixture(root).NativeDir("msgs");
+  const std::string work = WorkDir(root).string() + "/";
+  std::vector<char> buffer;
+  auto read_whole = [&buffer](const std::string& path, off_t offset, size_t length) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) throw std::runtime_error("cannot open " + path);
+    if (length == 0) length = static_cast<size_t>(st.st_size);
+    buffer.resize(std::max<size_t>(buffer.size(), length));
+    if (::pread(fd, buffer.data(), length, offset) < 0) throw std::runtime_error("cannot read");
+    ::close(fd);
+  };
+  for (int run = 0; run < runs; ++run) {
+    Settle();
+    std::filesystem::remove_all(WorkDir(root));
+    std::filesystem::create_directories(WorkDir(root));
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t b = 0; b < files.base_numbers.size(); ++b) {
+      const std::string& header = files.paths[2 * b];
+      const std::string scan = header.substr(0, header.size() - 4) + ".SCN";
+      for (int pass = 0; pass < 2; ++pass)
+        read_whole(scan, (BbsFixture::kCaller - 1) * HostScanRec::kSize, HostScanRec::kSize);
+      read_whole(header, 0, 0);
+      read_whole(files.paths[2 * b + 1], 0, 0);
+      const std::string index = work + std::to_string(files.base_numbers[b]) + ".NDX";
+      const int fd = ::open(index.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 || ::pwrite(fd, buffer.data(), QwkIndexRec::kSize, 0) < 0)
+        throw std::runtime_error("cannot write " + index);
+      ::close(fd);
+    }
+    std::printf("floor %d: %.6f s\n", run + 1, Seconds(std::chrono::steady_clock::now() - start));
+  }
+  std::filesystem::remove_all(WorkDir(root));
+  return 0;
+}
+
 // Whether `path` holds a base's message texts: a .DAT of the message
 // directory other than EMAIL.DAT. A download only reads these.
 bool IsBaseText(const std::string& root, const std::filesystem::path& path) {
@@ -797,6 +848,7 @@ int Usage() {
                "       packet_bench measure DIR\n"
                "       packet_bench peak DIR qwk|bluewave\n"
                "       packet_bench bundle DIR RUNS [KEEP_DIR] [bluewave]\n"
+               "       packet_bench floor DIR RUNS\n"
                "       packet_bench download DIR RUNS PROGRAM...\n");
   return 2;
 }
@@ -818,6 +870,7 @@ int Main(const std::vector<std::string>& args) {
   }
   if (args.size() == 3 && args[0] == "peak" && (args[2] == "qwk" || args[2] == "bluewave"))
     return Peak(args[1], args[2] == "qwk" ? Format::kQwk : Format::kBlueWave);
+  if (args.size() == 3 && args[0] == "floor") return Floor(args[1], std::stoi(args[2]));
   if (args.size() >= 3 && args.size() <= 5 && args[0] == "bundle") {
     const bool blue_wave = args.back() == "bluewave";
     const size_t plain_args = args.size() - (blue_wave ? 1 : 0);
