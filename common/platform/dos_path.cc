@@ -93,7 +93,7 @@ namespace {
 // written native directory and the spelling it was found under. A directory
 // the BBS or the sysop renames or removes meanwhile is noticed at its next
 // use, when a file looked up in it is not there and the directory cannot be
-// read (StaleDirectory), and looked up anew.
+// read, and looked up anew.
 class ResolvedDirectories {
  public:
   std::optional<std::string> Find(const std::string& written) {
@@ -112,6 +112,10 @@ class ResolvedDirectories {
   void Forget(const std::string& written) {
     std::lock_guard<std::mutex> hold(mutex_);
     resolved_.erase(written);
+  }
+  void ForgetAll() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    resolved_.clear();
   }
 
  private:
@@ -252,5 +256,7 @@ NativeName ToNative(const DriveMap& drives, std::string_view name) {
 NativeName ToNativeAsWritten(const DriveMap& drives, std::string_view name) {
   return Resolve(drives, name, true);
 }
+
+void ForgetResolvedDirectories() { Resolved().ForgetAll(); }
 
 }  // namespace ks::platform

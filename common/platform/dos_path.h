@@ -57,4 +57,9 @@ NativeName ToNative(const DriveMap& drives, std::string_view name);
 // whole directory for every new file.
 NativeName ToNativeAsWritten(const DriveMap& drives, std::string_view name);
 
+// Forgets every directory remembered: for a caller whose name as written
+// was not found, which cannot tell a missing file from a directory renamed
+// since it was remembered.
+void ForgetResolvedDirectories();
+
 }  // namespace ks::platform

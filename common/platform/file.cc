@@ -98,6 +98,12 @@ int File::Open(const DriveMap& drives, std::string_view name, OpenMode mode) {
 int File::OpenAsWritten(const DriveMap& drives, std::string_view name, OpenMode mode) {
   NativeName native = ToNativeAsWritten(drives, name);
   if (native.error != 0) return native.error;
+  const int error = OpenNative(native.path, mode);
+  if (error != 2 && error != 3) return error;
+  // The directory may have been renamed since it was remembered.
+  ForgetResolvedDirectories();
+  native = ToNativeAsWritten(drives, name);
+  if (native.error != 0) return native.error;
   return OpenNative(native.path, mode);
 }
 

@@ -225,6 +225,11 @@ TEST_F(FileTest, ExistingFilesAreOpenedUnderTheirOwnSpelling) {
   }
   File file;
   EXPECT_EQ(file.Open(drives_, "C:\\DATA\\ten.dat", OpenMode::kCreateNew), 5);
+  // A new file goes into the directory under its spelling now.
+  ASSERT_EQ(file.OpenAsWritten(drives_, "C:\\DATA\\001.NDX", OpenMode::kCreateNew), 0);
+  fs::rename(root_ + "data", root_ + "Data");
+  ASSERT_EQ(file.OpenAsWritten(drives_, "C:\\DATA\\002.NDX", OpenMode::kCreateNew), 0);
+  EXPECT_EQ(file.path(), root_ + "Data/002.NDX");
 }
 
 TEST_F(FileTest, TruncateCutsTheFile) {
