@@ -26,7 +26,7 @@ int PacketFileWriter::Create(const platform::DriveMap& drives, std::string_view 
   reserving_ = true;
   write_error_ = 0;
   used_ = 0;
-  return file_.Open(drives, name, platform::OpenMode::kCreateNew);
+  return file_.OpenAsWritten(drives, name, platform::OpenMode::kCreateNew);
 }
 
 void PacketFileWriter::Grow(size_t at_least) {

@@ -49,8 +49,9 @@ class PacketFileWriter {
   PacketFileWriter(const PacketFileWriter&) = delete;
   PacketFileWriter& operator=(const PacketFileWriter&) = delete;
 
-  // Creates the file, which must not exist (nor a link of its name); 0 or
-  // the DOS error (5 when it exists).
+  // Creates the file under exactly the name given (File::OpenAsWritten),
+  // which must not exist (nor a link of it); 0 or the DOS error (5 when it
+  // exists).
   int Create(const platform::DriveMap& drives, std::string_view name);
   bool is_open() const { return file_.is_open(); }
   // With kOneThread every write is made at once on the caller's thread,

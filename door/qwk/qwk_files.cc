@@ -31,9 +31,13 @@ int CopyIntoWorkDir(Session& session, std::string_view source_name, std::string_
 void PrepareQwkFiles(Session& session, QwkFiles* files) {
   const platform::DriveMap& drives = session.drives;
   const std::string& dir = session.state.NodeWorkDir;
-  CheckDos(files->control.Open(drives, dir + "CONTROL.DAT", platform::OpenMode::kCreateNew));
-  CheckDos(files->door_id.Open(drives, dir + "DOOR.ID", platform::OpenMode::kCreateNew));
-  CheckDos(files->to_reader.Open(drives, dir + "TOREADER.EXT", platform::OpenMode::kCreateNew));
+  // The door's own files in its own work directory, emptied before: made
+  // under their exact names, with no caseless search of the directory.
+  CheckDos(
+      files->control.OpenAsWritten(drives, dir + "CONTROL.DAT", platform::OpenMode::kCreateNew));
+  CheckDos(files->door_id.OpenAsWritten(drives, dir + "DOOR.ID", platform::OpenMode::kCreateNew));
+  CheckDos(
+      files->to_reader.OpenAsWritten(drives, dir + "TOREADER.EXT", platform::OpenMode::kCreateNew));
   CheckDos(files->messages.Create(drives, dir + "MESSAGES.DAT"));
   const std::string door_id = QwkDoorIdText();
   CheckDos(files->door_id.WriteAt(0, door_id.data(), door_id.size()));

@@ -28,7 +28,7 @@ int QwkMessagesFile::Create(const platform::DriveMap& drives, std::string_view n
   reserved_ = 0;
   reserving_ = true;
   write_error_ = 0;
-  return file_.Open(drives, name, platform::OpenMode::kCreateNew);
+  return file_.OpenAsWritten(drives, name, platform::OpenMode::kCreateNew);
 }
 
 void QwkMessagesFile::PutBlock(std::string_view block) {

@@ -35,8 +35,9 @@ namespace ks {
 
 class QwkMessagesFile {
  public:
-  // Creates the file, which must not exist yet (nor a link of its name);
-  // 0 or the DOS error (5 when it exists).
+  // Creates the file under exactly the name given (File::OpenAsWritten),
+  // which must not exist yet (nor a link of it); 0 or the DOS error (5 when
+  // it exists).
   int Create(const platform::DriveMap& drives, std::string_view name);
   // With kOneThread, pieces handed over are written at once, on the
   // caller's thread, with the same bytes; for the writer's one-thread runs.
