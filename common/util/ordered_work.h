@@ -40,7 +40,8 @@ enum class Threading { kWorkers, kOneThread };
 // kOneThread.
 inline size_t WorkerThreads(size_t at_most, Threading threading = Threading::kWorkers) {
   if (threading == Threading::kOneThread) return 0;
-  const unsigned processors = std::thread::hardware_concurrency();
+  // Asked once: the system reads a file for it, at every download's start.
+  static const unsigned processors = std::thread::hardware_concurrency();
   return processors <= 1 ? 0 : std::min<size_t>(processors - 1, at_most);
 }
 
