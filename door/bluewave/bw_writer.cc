@@ -7,7 +7,6 @@
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
-#include "common/host/msg_header_stream.h"
 #include "common/platform/directory.h"
 #include "common/util/record_sweep.h"
 #include "door/bluewave/bw_mix_rec.h"

@@ -9,7 +9,6 @@
 #include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
-#include "common/host/msg_header_stream.h"
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
 #include "common/util/failure.h"
