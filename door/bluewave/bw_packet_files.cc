@@ -4,7 +4,6 @@
 
 #include "common/util/failure.h"
 #include "common/util/file_name.h"
-#include "common/util/reservation_step.h"
 #include "door/bluewave/bw_inf_rec.h"
 #include "door/qwk/qwk_files.h"
 
@@ -22,8 +21,7 @@ PacketFileWriter::~PacketFileWriter() { StopThread(); }
 int PacketFileWriter::Create(const platform::DriveMap& drives, std::string_view name) {
   Drain();
   handed_ = 0;
-  reserved_ = 0;
-  reserving_ = true;
+  space_.Reset();
   write_error_ = 0;
   used_ = 0;
   return file_.OpenAsWritten(drives, name, platform::OpenMode::kCreateNew);
@@ -79,13 +77,7 @@ void PacketFileWriter::Queue(std::string* bytes, size_t length) {
 }
 
 int PacketFileWriter::WriteOut(uint64_t offset, std::string_view bytes) {
-  if (reserving_ && offset + bytes.size() > reserved_) {
-    // A file system that allocates blocks as pages are written spends more
-    // on that than on the copying.
-    const uint64_t end = std::max(reserved_, offset) + NextReservation(reserved_, bytes.size());
-    reserving_ = file_.Reserve(reserved_, end - reserved_);
-    reserved_ = end;
-  }
+  space_.Before(file_, offset, bytes.size());
   return file_.WriteAt(offset, bytes.data(), bytes.size());
 }
 
@@ -130,8 +122,7 @@ void PacketFileWriter::Finish() {
   CheckDos(WriteOut(handed_, std::string_view(buffer_.data(), used_)));
   handed_ += used_;
   used_ = 0;
-  if (reserved_ > handed_) CheckDos(file_.Truncate(handed_));
-  reserved_ = handed_;
+  CheckDos(space_.GiveBack(file_, handed_));
 }
 
 void PacketFileWriter::Close() {

@@ -30,6 +30,7 @@
 #include "common/platform/file.h"
 #include "common/util/ordered_work.h"
 #include "common/util/record.h"
+#include "common/util/space_ahead.h"
 #include "door/session/session.h"
 
 namespace ks {
@@ -110,8 +111,7 @@ class PacketFileWriter {
   std::string buffer_;  // the first used_ bytes are put in
   size_t used_ = 0;
   uint64_t handed_ = 0;  // bytes handed over (or written)
-  uint64_t reserved_ = 0;
-  bool reserving_ = true;
+  SpaceAhead space_;     // the disk space set aside ahead of the writes
   Threading threading_ = Threading::kWorkers;
 
   std::mutex mutex_;

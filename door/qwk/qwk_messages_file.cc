@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/util/failure.h"
-#include "common/util/reservation_step.h"
 
 namespace ks {
 namespace {
@@ -25,8 +24,7 @@ int QwkMessagesFile::Create(const platform::DriveMap& drives, std::string_view n
   buffer_.Clear();
   written_ = 0;
   flushed_blocks_ = 0;
-  reserved_ = 0;
-  reserving_ = true;
+  space_.Reset();
   write_error_ = 0;
   return file_.OpenAsWritten(drives, name, platform::OpenMode::kCreateNew);
 }
@@ -88,13 +86,7 @@ void QwkMessagesFile::Flush() {
 int QwkMessagesFile::WriteOut(uint64_t offset, const std::vector<std::string_view>& parts) {
   uint64_t length = 0;
   for (std::string_view part : parts) length += part.size();
-  if (reserving_ && offset + length > reserved_) {
-    // A file system that allocates blocks as pages are written spends more
-    // on that than on the copying.
-    const uint64_t end = std::max(reserved_, offset) + NextReservation(reserved_, length);
-    reserving_ = file_.Reserve(reserved_, end - reserved_);
-    reserved_ = end;
-  }
+  space_.Before(file_, offset, length);
   return file_.WriteAt(offset, parts);
 }
 
@@ -191,7 +183,7 @@ int QwkMessagesFile::Close() {
   flushed_blocks_ += buffer_.blocks();
   buffer_.Clear();
   // Gives back the space set aside beyond the last message.
-  if (error == 0 && reserved_ > written_) error = file_.Truncate(written_);
+  if (error == 0) error = space_.GiveBack(file_, written_);
   const int close_error = file_.Close();
   return error != 0 ? error : close_error;
 }

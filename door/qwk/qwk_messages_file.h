@@ -28,6 +28,7 @@
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
 #include "common/util/ordered_work.h"
+#include "common/util/space_ahead.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_message_buffer.h"
 
@@ -100,8 +101,7 @@ class QwkMessagesFile {
   QwkMessageBuffer buffer_;      // the blocks from written_ on
   uint64_t written_ = 0;         // bytes in the file
   uint32_t flushed_blocks_ = 0;  // blocks in the file
-  uint64_t reserved_ = 0;        // end of the disk space set aside (File::Reserve)
-  bool reserving_ = true;        // until the file system declines
+  SpaceAhead space_;             // the disk space set aside ahead of the writes
   Threading threading_ = Threading::kWorkers;
 
   // Pieces handed over, in order, and the buffers of pieces written.
