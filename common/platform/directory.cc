@@ -328,13 +328,7 @@ int FindRegularFile(const DriveMap& drives, std::string_view name, std::string* 
   NativeName found = ToNative(drives, name);
   if (found.error != 0) return found.error;
   error = StatRegularFile(found.path, &missing);
-  if (missing) {
-    // DOS tells a missing directory on the way from a missing file.
-    const size_t slash = found.path.find_last_of('/');
-    return slash == std::string::npos || DirectoryExists(drives, found.path.substr(0, slash + 1))
-               ? 2
-               : 3;
-  }
+  if (missing) return MissingNameError(found.path);
   if (error == 0) *native = found.path;
   return error;
 }

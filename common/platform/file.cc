@@ -14,11 +14,6 @@
 
 namespace ks::platform {
 
-namespace {
-
-// POSIX says ENOENT both for a missing file and for a missing directory on
-// the way to it; DOS tells them apart as 2 "File not found" and 3 "Path not
-// found".
 int MissingNameError(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return 2;
@@ -26,8 +21,6 @@ int MissingNameError(const std::string& path) {
   struct stat st;
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
 }
-
-}  // namespace
 
 int DosErrorOf(int errno_value, bool writing) {
   switch (errno_value) {

@@ -45,6 +45,10 @@ enum class OpenMode {
 
 // The DOS error number for an errno value, on a read or a write.
 int DosErrorOf(int errno_value, bool writing);
+// The DOS error for the native `path` that does not exist: POSIX says
+// ENOENT both for a missing file and for a missing directory on the way to
+// it; DOS tells them apart as 2 "File not found" and 3 "Path not found".
+int MissingNameError(const std::string& path);
 
 // DOS error 33: another node holds a lock on the bytes.
 inline constexpr int kLockViolation = 33;
