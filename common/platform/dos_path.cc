@@ -182,12 +182,12 @@ std::string Joined(const std::string& dir, const std::string& part) {
   return dir.empty() ? part : Join(dir, part);
 }
 
-// The directory of the first `count` components, each kept as written where
-// it exists and taken from a case-insensitive match otherwise; past a
-// missing component the rest is as written, and `*missing` tells.
-std::string WalkDirectory(const SplitName& split, size_t count, bool* missing) {
-  std::string written = split.start;
-  for (size_t i = 0; i < count; ++i) written = Joined(written, split.parts[i]);
+// The directory `written` of the first `count` components, each kept as
+// written where it exists and taken from a case-insensitive match
+// otherwise; past a missing component the rest is as written, and
+// `*missing` tells.
+std::string WalkDirectory(const SplitName& split, size_t count, const std::string& written,
+                          bool* missing) {
   *missing = false;
   // Where the whole directory exists as written, so does every component of
   // it, and the walk would keep each spelling: one lstat tells, instead of
@@ -226,7 +226,7 @@ NativeName Resolve(const DriveMap& drives, std::string_view name, bool last_as_w
     const bool remembered = dir.has_value();
     bool missing = false;
     if (!remembered) {
-      dir = WalkDirectory(split, count, &missing);
+      dir = WalkDirectory(split, count, written, &missing);
       if (rememberable && !missing) Resolved().Remember(written, *dir);
     }
     const std::string& last = split.parts.back();
