@@ -7,7 +7,9 @@
 // number of jobs (buffers inside them keep their capacity from job to job).
 // Workers start the jobs in order. Taking back a job that no worker has
 // started yet does it on the calling thread, so with no worker threads at
-// all every job is done by the caller, one after the other.
+// all every job is done by the caller, one after the other. The worker
+// threads are started with the first job given, so that work given no job
+// starts none.
 //
 // Each thread, the caller's included, has a Scratch of its own that the work
 // may keep open files and buffers in. An exception thrown by the work is
@@ -48,13 +50,12 @@ inline size_t WorkerThreads(size_t at_most, Threading threading = Threading::kWo
 template <typename Job, typename Result, typename Scratch>
 class OrderedWork {
  public:
-  using Work = std::function<void(const Job&, Scratch&, Result&)>;
+  // The work may take over what its job holds (an open file, say): a job
+  // is filled again in place before it is given again.
+  using Work = std::function<void(Job&, Scratch&, Result&)>;
 
   OrderedWork(size_t threads, size_t window, Work work)
-      : work_(std::move(work)), slots_(window < 1 ? 1 : window), scratches_(threads + 1) {
-    workers_.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) workers_.emplace_back([this, t] { Serve(scratches_[t]); });
-  }
+      : work_(std::move(work)), slots_(window < 1 ? 1 : window), scratches_(threads + 1) {}
   ~OrderedWork() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -80,6 +81,7 @@ class OrderedWork {
       slots_[submitted_ % slots_.size()].state = State::kQueued;
       ++submitted_;
     }
+    if (!started_) StartWorkers();
     work_ready_.notify_one();
   }
 
@@ -125,6 +127,13 @@ class OrderedWork {
     }
   }
 
+  void StartWorkers() {
+    started_ = true;
+    const size_t threads = scratches_.size() - 1;
+    workers_.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) workers_.emplace_back([this, t] { Serve(scratches_[t]); });
+  }
+
   void Serve(Scratch& scratch) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -154,6 +163,7 @@ class OrderedWork {
   uint64_t next_start_ = 0;
   uint64_t submitted_ = 0;
   bool stopping_ = false;
+  bool started_ = false;  // the workers, with the first job
 };
 
 }  // namespace ks
