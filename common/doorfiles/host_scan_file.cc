@@ -53,8 +53,13 @@ int ReadHostScanRecord(const platform::DriveMap& drives, const HostConfigRec& co
   const std::string name = HostScanFileName(config, base);
   RecordFile file(HostScanRec::kSize);
   int error = file.Open(drives, name, platform::OpenMode::kOpenAlways);
-  if (error == 0) error = ExtendHostScanFile(drives, name, host_user_number, file);
+  // The record is read first: a file short of it, rarely, is extended and
+  // the record read again.
   if (error == 0) error = file.Read(host_user_number - 1u, record);
+  if (error == 100) {
+    error = ExtendHostScanFile(drives, name, host_user_number, file);
+    if (error == 0) error = file.Read(host_user_number - 1u, record);
+  }
   int close_error = file.is_open() ? file.Close() : 0;
   return error != 0 ? error : close_error;
 }

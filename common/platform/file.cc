@@ -58,7 +58,8 @@ File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       append_fd_(std::exchange(other.append_fd_, -1)),
       path_(std::move(other.path_)),
-      size_when_opened_(other.size_when_opened_) {}
+      size_when_opened_(other.size_when_opened_),
+      size_known_(other.size_known_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -67,6 +68,7 @@ File& File::operator=(File&& other) noexcept {
     append_fd_ = std::exchange(other.append_fd_, -1);
     path_ = std::move(other.path_);
     size_when_opened_ = other.size_when_opened_;
+    size_known_ = other.size_known_;
   }
   return *this;
 }
@@ -136,21 +138,37 @@ int File::OpenFlags(const std::string& path, OpenMode mode, bool may_create) {
     if (errno == ELOOP && mode == OpenMode::kReadPlainFile) return 5;  // a link
     return DosErrorOf(errno, !reading);
   }
-  // A file made new by O_EXCL is a plain empty one; any other may be a
-  // directory, which DOS never opens.
-  struct stat st {};
-  const bool stated = mode == OpenMode::kCreateNew || fstat(fd, &st) == 0;
-  if (mode != OpenMode::kCreateNew &&
-      ((stated && S_ISDIR(st.st_mode)) ||
-       (mode == OpenMode::kReadPlainFile && (!stated || !S_ISREG(st.st_mode))))) {
-    ::close(fd);
-    return 5;
+  // Opened for reading, it may be a directory, which DOS never opens; for
+  // writing, the open itself refuses one (EISDIR). A file made new or cut
+  // to nothing is empty; the size of one opened for writing is asked when
+  // it is wanted.
+  size_known_ = true;
+  size_when_opened_ = 0;
+  if (reading) {
+    struct stat st {};
+    const bool stated = fstat(fd, &st) == 0;
+    if ((stated && S_ISDIR(st.st_mode)) ||
+        (mode == OpenMode::kReadPlainFile && (!stated || !S_ISREG(st.st_mode)))) {
+      ::close(fd);
+      return 5;
+    }
+    size_when_opened_ = stated ? static_cast<uint64_t>(st.st_size) : 0;
+  } else if (mode == OpenMode::kReadWrite || mode == OpenMode::kOpenAlways) {
+    size_known_ = false;
   }
-  size_when_opened_ = stated ? static_cast<uint64_t>(st.st_size) : 0;
   if (mode == OpenMode::kReadPlainFile) ::fcntl(fd, F_SETFL, O_RDONLY);
   fd_ = fd;
   path_ = path;
   return 0;
+}
+
+uint64_t File::size_when_opened() const {
+  if (!size_known_ && fd_ >= 0) {
+    struct stat st {};
+    size_when_opened_ = fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    size_known_ = true;
+  }
+  return size_when_opened_;
 }
 
 int File::Close() {

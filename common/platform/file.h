@@ -92,9 +92,11 @@ class File {
   // holds the lock of the file's end: no other node's bytes can follow.
   int AppendOrCutBack(const void* buffer, size_t length, uint64_t* landed);
   int Size(uint64_t* size) const;
-  // The size the file had when it was opened, as the open saw it: for a
-  // caller that needs it right after opening, without asking again.
-  uint64_t size_when_opened() const { return size_when_opened_; }
+  // The size the file had when it was opened, for a caller that needs it
+  // right after opening without asking again: the open of a file for
+  // reading looks at it anyway; one opened for writing is asked at the
+  // first call (0 when that fails).
+  uint64_t size_when_opened() const;
   int Truncate(uint64_t size);
   // Waits until the file's bytes are on the disk (fsync), so that a file
   // renamed over another after it is whole even when the machine stops.
@@ -134,7 +136,8 @@ class File {
   int fd_ = -1;
   int append_fd_ = -1;  // opened on the first Append
   std::string path_;
-  uint64_t size_when_opened_ = 0;
+  mutable uint64_t size_when_opened_ = 0;
+  mutable bool size_known_ = false;
 };
 
 // A lock of a File held for the lifetime of the object (File::Lock); the
