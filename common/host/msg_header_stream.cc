@@ -15,14 +15,18 @@ int ReadHeaders(platform::File& file, uint32_t first, uint32_t count, char* out,
   return 0;
 }
 
+int OpenHeaderFile(const platform::DriveMap& drives, std::string_view name, platform::File* file,
+                   uint32_t* count) {
+  *count = 0;
+  if (int error = file->Open(drives, name, platform::OpenMode::kRead)) return error;
+  *count = static_cast<uint32_t>(std::min<uint64_t>(file->size_when_opened() / MsgHeaderRec::kSize,
+                                                    std::numeric_limits<uint32_t>::max()));
+  return 0;
+}
+
 int HeaderStream::Open(const platform::DriveMap& drives, std::string_view name) {
   Close();
-  int error = file_.Open(drives, name, platform::OpenMode::kRead);
-  if (error != 0) return error;
-  const uint64_t size = file_.size_when_opened();
-  count_ = static_cast<uint32_t>(
-      std::min<uint64_t>(size / MsgHeaderRec::kSize, std::numeric_limits<uint32_t>::max()));
-  return 0;
+  return OpenHeaderFile(drives, name, &file_, &count_);
 }
 
 void HeaderStream::Close() {
@@ -54,15 +58,22 @@ bool HeaderStream::Next(std::string_view* header) {
 }
 
 void HeaderStretch::Read(const std::string& native_path, uint32_t first, uint32_t count) {
+  if (file_.OpenNative(native_path, platform::OpenMode::kRead) != 0) {
+    count_ = 0;
+    ended_ = count > 0;
+    return;
+  }
+  Read(file_, first, count);
+  file_.Close();  // read only: nothing is lost
+}
+
+void HeaderStretch::Read(platform::File& file, uint32_t first, uint32_t count) {
   if (count > capacity_) {
     bytes_ = std::make_unique_for_overwrite<char[]>(size_t{count} * MsgHeaderRec::kSize);
     capacity_ = count;
   }
   count_ = 0;
-  if (file_.OpenNative(native_path, platform::OpenMode::kRead) == 0) {
-    ReadHeaders(file_, first, count, bytes_.get(), &count_);
-    file_.Close();  // read only: nothing is lost
-  }
+  ReadHeaders(file, first, count, bytes_.get(), &count_);
   ended_ = count_ < count;
 }
 

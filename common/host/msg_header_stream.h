@@ -33,6 +33,11 @@ namespace ks {
 // headers then).
 int ReadHeaders(platform::File& file, uint32_t first, uint32_t count, char* out, uint32_t* whole);
 
+// Opens the header file `name` for reading into `*file` and counts its whole
+// records when opened (at most 2^32 - 1) into `*count`; 0 or the DOS error.
+int OpenHeaderFile(const platform::DriveMap& drives, std::string_view name, platform::File* file,
+                   uint32_t* count);
+
 class HeaderStream {
  public:
   // Headers read at once.
@@ -70,13 +75,16 @@ class HeaderStream {
 
 // A stretch of one base's headers read in one piece, for work done on
 // worker threads (ordered_work.h): the file is opened by native path, read
-// and closed again, so that a thread holds no file between stretches.
-// Headers that cannot be read (the file would not open, was cut short since
-// the headers were counted, or a read failed) end the stretch after the last
-// whole header read. The buffer is kept from stretch to stretch.
+// and closed again, so that a thread holds no file between stretches; or
+// read from a file opened already (by whoever counted the headers), which
+// the caller then closes. Headers that cannot be read (the file would not
+// open, was cut short since the headers were counted, or a read failed) end
+// the stretch after the last whole header read. The buffer is kept from
+// stretch to stretch.
 class HeaderStretch {
  public:
   void Read(const std::string& native_path, uint32_t first, uint32_t count);
+  void Read(platform::File& file, uint32_t first, uint32_t count);
 
   // The whole headers read; ended() when fewer than asked.
   uint32_t count() const { return count_; }

@@ -23,58 +23,40 @@
 namespace ks {
 namespace {
 
-// Selection bytes gathered before they are appended to the file.
-constexpr size_t kFlushBytes = 64 * 1024;
-
 // Bases planned ahead of the one being shown, at most.
 constexpr size_t kPlannedAhead = 64;
-// Threads classifying stretches besides the scan's own.
+// Threads opening bases and classifying stretches besides the scan's own.
 constexpr size_t kScanThreads = 3;
+// Base records from which the bases are opened on worker threads: for
+// fewer, starting the threads costs more than they would save.
+constexpr uint64_t kBasesForWorkers = 32;
 
 enum class AreaResult { kDone, kAborted };
 
+using OpeningWork = OrderedWork<ScanOpeningJob, ScanOpening, ScanStretchScratch>;
 using StretchWork = OrderedWork<ScanStretchJob, ScanStretch, ScanStretchScratch>;
 
-// A base record, planned ahead of its row: what its scan needs, with the
-// stretches given to the workers so far.
+// A base record, planned ahead of its row. A base the caller scans is opened
+// on a worker with its first stretch (OpenScanBase); the stretches after it
+// are given once it is being shown.
 struct PlannedScan {
   explicit PlannedScan(const MsgBaseFile& bases) : base(bases.NewRecord()) {}
   uint32_t record = 0;  // in MBASES.DAT
   uint32_t area = 0;
   MsgBaseRec base{GenerationA()};
-  bool scanned = false;      // the caller may read it and has selected it
+  bool scanned = false;  // the caller may read it and has selected it
+  // From its opening:
   bool scan_error = false;   // its .SCN record could not be read
   bool open_failed = false;  // nor its header file opened
   std::string header_path;
-  uint32_t count = 0;  // headers when planned
+  uint32_t count = 0;  // headers when opened
   int32_t last_read = 0;
-  bool private_allowed = false;
-  uint32_t next_first = 0;  // first header of the next stretch to give
-  bool fully_given = false;
+  uint32_t next_first = 0;       // first header of the next stretch to give
   uint32_t stretches_given = 0;  // and not taken back yet
   // Showing:
   bool begun = false;
-  bool at_start = false;  // the keyboard not looked at yet for it
-  bool ended = false;     // its headers ended early: the stretches after are dropped
-  uint32_t taken = 0;     // headers classified
-};
-
-// Collects an area's selection bytes and appends them in large pieces.
-class SelectionWriter {
- public:
-  explicit SelectionWriter(ScanTable& table) : table_(table) { bytes_.reserve(kFlushBytes); }
-  void Add(uint8_t selection) {
-    bytes_.push_back(static_cast<char>(selection));
-    if (bytes_.size() >= kFlushBytes) Flush();
-  }
-  void Flush() {
-    table_.AppendBytes(bytes_);
-    bytes_.clear();
-  }
-
- private:
-  ScanTable& table_;
-  std::string bytes_;
+  bool ended = false;  // its headers ended early: the stretches after are dropped
+  uint32_t taken = 0;  // headers classified
 };
 
 class Scanner {
@@ -86,8 +68,7 @@ class Scanner {
         caller_(MakeCallerMatch(session.host_user, session.users.user(),
                                 session.Passes(session.setup.Get(SetupRec::ReadAnyPrivateAcs)))),
         base_count_(base_count),
-        base_sweep_(session.message_bases),
-        selection_bytes_(table) {}
+        base_sweep_(session.message_bases) {}
 
   void ScanPrivateArea(uint32_t area);
   // Scans every base record in turn (those the caller may read and has
@@ -95,14 +76,21 @@ class Scanner {
   AreaResult ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Threading threading);
 
  private:
-  // Gives the workers the next stretch, planning bases as needed; false
-  // when there is none left to give.
-  bool GiveStretch(StretchWork& work);
-  // Plans the next base record; false after the last.
-  bool PlanNext();
-  void BeginBase(PlannedScan& planned);
+  // Plans the next base record, giving its opening to the workers when the
+  // caller scans it; false after the last or when enough are planned.
+  bool PlanNext(OpeningWork& openings);
+  // Gives the workers the next stretch of the base being shown after its
+  // first; false when there is none left to give.
+  bool GiveStretch(PlannedScan& planned, StretchWork& work);
+  // Shows the start of the base's row from its opening; false when an
+  // error ended it there.
+  bool BeginBase(PlannedScan& planned, const ScanOpening& opening);
   void TakeStretch(PlannedScan& planned, const ScanStretch& stretch);
   void EndBase(PlannedScan& planned);
+  // The keyboard is looked at once per stretch of headers: often enough
+  // to answer at once, rarely enough not to slow the sweep. True when the
+  // caller aborted with a blank: the area's bytes are then forgotten.
+  bool Aborted(const PlannedScan& planned);
   // Reads the keys waiting; true when one of them is a blank.
   bool AbortKey();
 
@@ -118,7 +106,6 @@ class Scanner {
   RecordSweep base_sweep_;  // MBASES.DAT, read a block at a time
   uint64_t next_record_ = 0;
   std::deque<PlannedScan> planned_;
-  SelectionWriter selection_bytes_;
 };
 
 void Scanner::ScanPrivateArea(uint32_t area) {
@@ -133,13 +120,12 @@ void Scanner::ScanPrivateArea(uint32_t area) {
     return;
   }
   entry.SelectionOffset = table_.FileSize();
-  SelectionWriter bytes(table_);
   std::string_view bytes_of_header;
   while (stream.Next(&bytes_of_header)) {
     HeaderBytes header(bytes_of_header);
     names_.Take(header, caller_);
     if (!PrivateMessageEligible(header, names_, netmail, caller_)) {
-      bytes.Add(kIneligible);
+      table_.AppendByte(kIneligible);
       continue;
     }
     uint8_t selection =
@@ -150,111 +136,109 @@ void Scanner::ScanPrivateArea(uint32_t area) {
     ++entry.DownloadCount;
     entry.ByteSize += header.TextLength() + kMessageOverhead;
     CountBits(entry, selection);
-    bytes.Add(selection);
+    table_.AppendByte(selection);
   }
-  bytes.Flush();
   entry.MessageCount = stream.index();
   stream.Close();
   terminal_.WritePiped(RowTotalText(entry.TotalCount, false) + RowCountsText(entry));
 }
 
-bool Scanner::PlanNext() {
-  while (next_record_ < base_count_) {
+bool Scanner::PlanNext(OpeningWork& openings) {
+  while (planned_.size() < kPlannedAhead && next_record_ < base_count_) {
     const uint32_t r = static_cast<uint32_t>(next_record_++);
     PlannedScan& planned = planned_.emplace_back(session_.message_bases);
     planned.record = r;
     planned.area = AreaOfBaseRecord(r);
-    planned.fully_given = true;
     ReadMessageBase(base_sweep_, r, &planned.base);
     planned.scanned = session_.CanRead(planned.base) &&
                       session_.areas.IsSelected(planned.base.Get(MsgBaseRec::BaseNumber));
     if (!planned.scanned) return true;  // Mode stays 0
-    HostScanRec scan;
-    if (ReadHostScanRecord(session_.drives, session_.host_config, planned.base,
-                           session_.state.UserNumber, &scan) != 0) {
-      planned.scan_error = true;
-      return true;
-    }
-    // Opened here only to be counted; the stretches read it.
-    HeaderStream headers;
-    if (headers.Open(session_.drives,
-                     FilesOfBase(session_.host_config, planned.base).header_file) != 0) {
-      planned.open_failed = true;
-      return true;
-    }
-    planned.header_path = headers.path();
-    planned.count = headers.count();
-    planned.last_read = scan.Get(HostScanRec::LastRead);
-    planned.private_allowed = planned.base.HasFlag(MsgBaseRec::kPrivateAllowed);
-    planned.fully_given = planned.count == 0;
+    ScanOpeningJob& job = openings.NextJob();
+    job.drives = &session_.drives;
+    job.config = &session_.host_config;
+    job.base = planned.base;
+    job.user_number = session_.state.UserNumber;
+    job.caller = &caller_;
+    openings.Submit();
     return true;
   }
   return false;
 }
 
-bool Scanner::GiveStretch(StretchWork& work) {
-  for (;;) {
-    if (planned_.empty() || planned_.back().fully_given) {
-      if (planned_.size() >= kPlannedAhead || !PlanNext()) return false;
-      continue;
-    }
-    PlannedScan& planned = planned_.back();
-    ScanStretchJob& job = work.NextJob();
-    job.header_path = planned.header_path;
-    job.caller = &caller_;
-    job.private_allowed = planned.private_allowed;
-    job.last_read = planned.last_read;
-    job.first = planned.next_first;
-    job.count = std::min(kScanStretchHeaders, planned.count - planned.next_first);
-    planned.next_first += job.count;
-    planned.fully_given = planned.next_first >= planned.count;
-    work.Submit();
-    ++planned.stretches_given;
-    return true;
-  }
+bool Scanner::GiveStretch(PlannedScan& planned, StretchWork& work) {
+  if (planned.ended || planned.next_first >= planned.count) return false;
+  ScanStretchJob& job = work.NextJob();
+  job.header_path = planned.header_path;
+  job.caller = &caller_;
+  job.private_allowed = planned.base.HasFlag(MsgBaseRec::kPrivateAllowed);
+  job.last_read = planned.last_read;
+  job.first = planned.next_first;
+  job.count = std::min(kScanStretchHeaders, planned.count - planned.next_first);
+  planned.next_first += job.count;
+  work.Submit();
+  ++planned.stretches_given;
+  return true;
 }
 
 AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Threading threading) {
   const size_t threads = WorkerThreads(kScanThreads, threading);
-  StretchWork work(threads, 2 * threads + 2, ClassifyScanStretch);
+  OpeningWork openings(base_count_ >= kBasesForWorkers ? threads : 0, 2 * threads + 2,
+                       OpenScanBase);
+  StretchWork stretches(threads, 2 * threads + 2, ClassifyScanStretch);
   for (;;) {
-    while (!work.Full() && GiveStretch(work)) {
+    while (!openings.Full() && PlanNext(openings)) {
     }
     if (planned_.empty()) return AreaResult::kDone;
     PlannedScan& planned = planned_.front();
     if (!planned.begun) {
       planned.begun = true;
       if (!qwk && writer.AreaRecord) writer.AreaRecord(planned.record, planned.base);
-      if (planned.scanned) BeginBase(planned);
-    }
-    if (planned.stretches_given > 0 || (planned.scanned && planned.at_start)) {
-      // The keyboard is looked at once per stretch of headers: often enough
-      // to answer at once, rarely enough not to slow the sweep.
-      planned.at_start = false;
-      if (AbortKey()) {
-        terminal_.WritePiped("|12\r\nAborted.\r\n");
-        session_.Log(':', " Scanning aborted!");
-        session_.clock.SleepMs(1500);
-        table_.TruncateTo(table_.Entry(planned.area).SelectionOffset);
-        table_.Entry(planned.area).MessageCount = 0;
-        return AreaResult::kAborted;
+      if (!planned.scanned) {
+        planned_.pop_front();
+        continue;
       }
+      const ScanOpening& opening = openings.Front();
+      const bool opened = BeginBase(planned, opening);
+      if (opened && Aborted(planned)) return AreaResult::kAborted;
+      if (opened) {
+        TakeStretch(planned, opening.first);
+        planned.next_first = static_cast<uint32_t>(opening.first.marks.size());
+        planned.ended = opening.first.headers_ended;
+      }
+      openings.PopFront();
+    }
+    while (!stretches.Full() && GiveStretch(planned, stretches)) {
     }
     if (planned.stretches_given > 0) {
-      const ScanStretch& stretch = work.Front();
+      if (Aborted(planned)) return AreaResult::kAborted;
+      const ScanStretch& stretch = stretches.Front();
       if (!planned.ended) TakeStretch(planned, stretch);
       if (stretch.headers_ended) planned.ended = true;
-      work.PopFront();
+      stretches.PopFront();
       --planned.stretches_given;
       continue;
     }
-    if (!planned.fully_given) continue;  // more of it to give
-    if (planned.scanned) EndBase(planned);
+    EndBase(planned);
     planned_.pop_front();
   }
 }
 
-void Scanner::BeginBase(PlannedScan& planned) {
+bool Scanner::Aborted(const PlannedScan& planned) {
+  if (!AbortKey()) return false;
+  terminal_.WritePiped("|12\r\nAborted.\r\n");
+  session_.Log(':', " Scanning aborted!");
+  session_.clock.SleepMs(1500);
+  table_.TruncateTo(table_.Entry(planned.area).SelectionOffset);
+  table_.Entry(planned.area).MessageCount = 0;
+  return true;
+}
+
+bool Scanner::BeginBase(PlannedScan& planned, const ScanOpening& opening) {
+  planned.scan_error = opening.scan_error;
+  planned.open_failed = opening.open_failed;
+  planned.header_path = opening.header_path;
+  planned.count = opening.count;
+  planned.last_read = opening.last_read;
   ScanAreaEntry& entry = table_.Entry(planned.area);
   entry.Mode = kScannedMode;
   terminal_.WritePiped(RowStartText(planned.area, StripBaseTitle(planned.base), false));
@@ -262,19 +246,19 @@ void Scanner::BeginBase(PlannedScan& planned) {
     terminal_.SetForeground(12);
     terminal_.WriteLines("Error in .SCN");
     session_.Log('!', " Error in " + planned.base.Get(MsgBaseRec::FileStem) + ".SCN; area skipped");
-    return;
+    return false;
   }
   terminal_.SetForeground(10);
   if (planned.open_failed) {
     terminal_.WriteLines("");
-    return;
+    return false;
   }
   entry.MessageCount = entry.TotalCount = planned.count;
   entry.SelectionOffset = table_.FileSize();
   terminal_.WritePiped(
       RowStatusText(StatusText(entry.Mode, BaseForced(session_, planned.base)), false) +
       RowTotalText(entry.TotalCount, false));
-  planned.at_start = true;
+  return true;
 }
 
 void Scanner::TakeStretch(PlannedScan& planned, const ScanStretch& stretch) {
@@ -291,7 +275,7 @@ void Scanner::TakeStretch(PlannedScan& planned, const ScanStretch& stretch) {
       }
       CountBits(entry, selection);
     }
-    selection_bytes_.Add(selection);
+    table_.AppendByte(selection);
   }
   planned.taken += static_cast<uint32_t>(stretch.marks.size());
 }
@@ -299,7 +283,6 @@ void Scanner::TakeStretch(PlannedScan& planned, const ScanStretch& stretch) {
 void Scanner::EndBase(PlannedScan& planned) {
   if (planned.scan_error || planned.open_failed) return;
   ScanAreaEntry& entry = table_.Entry(planned.area);
-  selection_bytes_.Flush();
   // A header that could not be read ends the base here: the area holds the
   // messages classified so far, and only those.
   if (planned.taken != entry.MessageCount) entry.MessageCount = entry.TotalCount = planned.taken;
@@ -343,6 +326,7 @@ bool ScanAreas(Session& session, ScanTable& table, bool qwk, const ScanPacketWri
     table.Delete();
     return false;
   }
+  table.WriteAppended();  // the file holds the whole scan while the caller decides
   ShowTotals(session, table);
   return true;
 }

@@ -237,6 +237,45 @@ TEST_F(ScanBuildTest, UnreadableScanRecordSkipsTheArea) {
   EXPECT_EQ(rig.entry(area).TotalCount, 0u);
 }
 
+// Enough bases that they are opened on worker threads: the rows, the log
+// and the table are those of the scan on one thread, over bases without a
+// header file, with an unreadable scan record, and of several stretches.
+TEST(ScanBuildThreadsTest, ManyBasesOpenedOnWorkersScanAsOnOneThread) {
+  struct Scanned {
+    std::string screen, log, entries;
+  };
+  Scanned scanned[2];
+  for (Threading threading : {Threading::kWorkers, Threading::kOneThread}) {
+    ScanRig rig;
+    std::vector<uint32_t> areas;
+    for (int b = 0; b < 48; ++b) {
+      const std::string stem = "B" + std::to_string(b);
+      areas.push_back(rig.AddBase(fixture::LocalBase(stem, static_cast<uint16_t>(b + 1), stem)));
+      if (b % 11 == 5) continue;  // no header file
+      rig.PostMany(stem, b == 30 ? 2 * kScanStretchHeaders + 7 : b % 7, 1000);
+      if (b != 20) rig.SetLastRead(stem, 1000 + b % 3);
+    }
+    platform::DriveMap drives;
+    ASSERT_EQ(platform::MakeDirectory(drives, rig.msg_dir() + "B20.SCN"), 0);
+    rig.Open();
+    ASSERT_TRUE(ScanAreas(rig.session(), rig.table, true, {}, threading));
+    Scanned& out = scanned[threading == Threading::kWorkers ? 0 : 1];
+    out.screen = rig.view.text();
+    out.log = rig.LogText();
+    for (uint32_t area : areas) {
+      const ScanAreaEntry& entry = rig.entry(area);
+      out.entries += std::to_string(entry.Mode) + " " + std::to_string(entry.TotalCount) + " " +
+                     std::to_string(entry.NewCount) + " " + std::to_string(entry.DownloadCount) +
+                     " " + std::to_string(entry.SelectionOffset) + " " + rig.Bytes(area) + "\n";
+    }
+  }
+  EXPECT_EQ(scanned[0].screen, scanned[1].screen);
+  EXPECT_EQ(scanned[0].log, scanned[1].log);
+  EXPECT_EQ(scanned[0].entries, scanned[1].entries);
+  EXPECT_NE(scanned[1].screen.find("Error in .SCN"), std::string::npos);
+  EXPECT_NE(scanned[1].entries.find(std::string(kScanStretchHeaders, '\x45')), std::string::npos);
+}
+
 TEST_F(ScanBuildTest, UnselectedOrUnreadableBasesAreNotScanned) {
   uint32_t unselected = rig.AddBase(fixture::LocalBase("ONE", 1, "One"), false);
   MsgBaseRec closed = fixture::LocalBase("TWO", 2, "Two");

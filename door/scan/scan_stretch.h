@@ -8,13 +8,21 @@
 // Headers that cannot be read (the file was cut short since the scan counted
 // them, or a read failed) end the stretch, and with it the base, after the
 // last whole header read.
+//
+// A base's own files are opened by its first stretch as well (OpenScanBase),
+// so that a worker thread does all the file work of a small base: the
+// caller's scan record, the header file opened and counted, and its first
+// headers classified.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/host/host_config_rec.h"
+#include "common/host/msg_base_rec.h"
 #include "common/host/msg_header_stream.h"
+#include "common/platform/dos_path.h"
 #include "door/scan/scan_classify.h"
 
 namespace ks {
@@ -45,5 +53,29 @@ struct ScanStretchScratch {
 };
 
 void ClassifyScanStretch(const ScanStretchJob& job, ScanStretchScratch& scratch, ScanStretch& out);
+
+// One base to open for the scan, with its first stretch.
+struct ScanOpeningJob {
+  const platform::DriveMap* drives = nullptr;
+  const HostConfigRec* config = nullptr;
+  MsgBaseRec base{GenerationA()};
+  uint16_t user_number = 0;  // the caller's record in the base's .SCN
+  const CallerMatch* caller = nullptr;
+};
+
+struct ScanOpening {
+  bool scan_error = false;   // the caller's .SCN record could not be read
+  bool open_failed = false;  // nor the header file opened
+  std::string header_path;   // native, for the stretches after the first
+  uint32_t count = 0;        // headers when opened
+  int32_t last_read = 0;     // the caller's lastread pointer in the base
+  // Headers 0 .. min(count, kScanStretchHeaders) - 1; empty after an error.
+  ScanStretch first;
+};
+
+// Reads the caller's scan record of the base (ReadHostScanRecord: a missing
+// record is added first), opens and counts its header file, and classifies
+// its first stretch.
+void OpenScanBase(const ScanOpeningJob& job, ScanStretchScratch& scratch, ScanOpening& out);
 
 }  // namespace ks

@@ -22,12 +22,15 @@ void ScanTable::Begin(const platform::DriveMap& drives, const std::string& name,
   TotalDownload = 0;
   drives_ = &drives;
   name_ = name;
-  CheckDos(file_.Open(drives, name, platform::OpenMode::kCreate));
-  size_ = 0;
+  // The node's own file, always made under the name given.
+  CheckDos(file_.OpenAsWritten(drives, name, platform::OpenMode::kCreate));
+  written_ = 0;
 }
 
 void ScanTable::Delete() {
   FreeSelection();
+  appended_.clear();
+  read_ahead_.clear();
   if (!file_.is_open()) return;
   CheckDos(file_.Close());
   CheckDos(platform::DeleteFile(*drives_, name_));
@@ -41,14 +44,26 @@ bool ScanTable::AreaBundled(uint32_t area) const {
 }
 
 void ScanTable::AppendBytes(std::string_view bytes) {
-  if (bytes.empty()) return;
-  CheckDos(file_.WriteAt(size_, bytes.data(), bytes.size()));
-  size_ += bytes.size();
+  appended_.append(bytes);
+  if (appended_.size() >= kAppendedBytes) WriteAppended();
+}
+
+void ScanTable::WriteAppended() {
+  if (appended_.empty()) return;
+  CheckDos(file_.WriteAt(written_, appended_.data(), appended_.size()));
+  written_ += appended_.size();
+  appended_.clear();
 }
 
 void ScanTable::TruncateTo(uint64_t size) {
+  if (size >= written_) {
+    appended_.resize(std::min<uint64_t>(appended_.size(), size - written_));
+    return;
+  }
+  appended_.clear();
+  read_ahead_.clear();
   CheckDos(file_.Truncate(size));
-  size_ = size;
+  written_ = size;
 }
 
 void ScanTable::ReadBlock(uint32_t area, uint32_t first, uint32_t count, std::string* bytes) {
@@ -57,7 +72,22 @@ void ScanTable::ReadBlock(uint32_t area, uint32_t first, uint32_t count, std::st
   if (count > entry.MessageCount - first) count = entry.MessageCount - first;
   bytes->resize(count);
   if (count == 0) return;
-  CheckDos(file_.ReadExactly(entry.SelectionOffset + first, bytes->data(), count));
+  WriteAppended();
+  const uint64_t offset = entry.SelectionOffset + first;
+  if (count > kReadAhead) {
+    CheckDos(file_.ReadExactly(offset, bytes->data(), count));
+    return;
+  }
+  if (offset < read_ahead_start_ || offset + count > read_ahead_start_ + read_ahead_.size()) {
+    // The bytes from `offset` on, as far as the file and the read-ahead go.
+    const uint64_t ahead = std::max<uint64_t>(
+        count, std::min<uint64_t>(kReadAhead, offset < written_ ? written_ - offset : 0));
+    read_ahead_.clear();
+    read_ahead_.resize(ahead);
+    CheckDos(file_.ReadExactly(offset, read_ahead_.data(), ahead));
+    read_ahead_start_ = offset;
+  }
+  read_ahead_.copy(bytes->data(), count, offset - read_ahead_start_);
 }
 
 void ScanTable::WriteBlock(uint32_t area, uint32_t first, std::string_view bytes) {
@@ -66,7 +96,16 @@ void ScanTable::WriteBlock(uint32_t area, uint32_t first, std::string_view bytes
   if (first > entry.MessageCount) return;
   size_t count = std::min<size_t>(bytes.size(), entry.MessageCount - first);
   if (count == 0) return;
-  CheckDos(file_.WriteAt(entry.SelectionOffset + first, bytes.data(), count));
+  WriteAppended();
+  const uint64_t offset = entry.SelectionOffset + first;
+  CheckDos(file_.WriteAt(offset, bytes.data(), count));
+  // What is read ahead stays the file's bytes.
+  const uint64_t ahead_end = read_ahead_start_ + read_ahead_.size();
+  const uint64_t from = std::max(offset, read_ahead_start_);
+  const uint64_t to = std::min(offset + count, ahead_end);
+  if (from < to)
+    read_ahead_.replace(from - read_ahead_start_, to - from, bytes.data() + (from - offset),
+                        to - from);
 }
 
 void ScanTable::LoadSelection(uint32_t area) {

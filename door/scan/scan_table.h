@@ -147,12 +147,22 @@ class ScanTable {
 
   // --- The file ---
 
-  // The current size of the file: where the next area's bytes go. Only
-  // this table writes the file (it is the node's own), so the size is
-  // kept here rather than asked of the system for every area.
-  uint64_t FileSize() const { return size_; }
-  // Appends `bytes` at the end of the file.
+  // Only this table reads and writes the file (it is the node's own), so
+  // it keeps the file's size itself, gathers appended bytes before writing
+  // them, and reads ahead of ReadBlock: an area of a few messages costs no
+  // call to the system of its own.
+
+  // The current size of the file, bytes appended and not yet written
+  // included: where the next area's bytes go.
+  uint64_t FileSize() const { return written_ + appended_.size(); }
+  // Appends `bytes` (or one byte) at the end of the file.
   void AppendBytes(std::string_view bytes);
+  void AppendByte(uint8_t byte) {
+    appended_.push_back(static_cast<char>(byte));
+    if (appended_.size() >= kAppendedBytes) WriteAppended();
+  }
+  // Writes the bytes appended so far.
+  void WriteAppended();
   // Cuts the file back to `size` (an aborted area's bytes are forgotten).
   void TruncateTo(uint64_t size);
   // Reads or writes `count` bytes of `area` starting at its byte `first`
@@ -173,8 +183,15 @@ class ScanTable {
   ScanLimits limits_;
   const platform::DriveMap* drives_ = nullptr;
   std::string name_;
+  // Bytes gathered before they are written, and read at once.
+  static constexpr size_t kAppendedBytes = 64 * 1024;
+  static constexpr size_t kReadAhead = 64 * 1024;
+
   platform::File file_;
-  uint64_t size_ = 0;
+  uint64_t written_ = 0;    // bytes in the file
+  std::string appended_;    // the bytes after them, not yet written
+  std::string read_ahead_;  // file bytes from read_ahead_start_ on
+  uint64_t read_ahead_start_ = 0;
   std::string selection_;
 };
 
