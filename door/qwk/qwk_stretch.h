@@ -5,7 +5,8 @@
 // worker threads (ordered_work.h) and puts them into the packet in order,
 // numbering the index entries as they land. A stretch reads its headers
 // itself (HeaderStretch, header_stream.h), and the texts of its bundled
-// messages front to back.
+// messages front to back, from the files the writer opened for the base's
+// first stretch.
 //
 // Headers that cannot be read (the file was cut short since the writer
 // counted them, or a read failed) end the stretch, and with it the base,
@@ -17,7 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "common/host/host_config_rec.h"
+#include "common/host/msg_base_rec.h"
+#include "common/host/msg_files.h"
 #include "common/host/msg_header_stream.h"
+#include "common/platform/dos_path.h"
+#include "common/platform/file.h"
 #include "door/qwk/qwk_block.h"
 #include "door/qwk/qwk_message_buffer.h"
 #include "door/qwk/text_window.h"
@@ -30,6 +36,11 @@ inline constexpr uint32_t kQwkStretchHeaders = 512;
 struct QwkStretchJob {
   std::string header_path;  // the base's .HDR and .DAT, native paths
   std::string text_path;
+  // The two files as the writer opened them when it planned the base, for
+  // the base's first stretch to read and close; otherwise not open, and the
+  // stretch opens the paths.
+  platform::File header_file;
+  platform::File text_file;
   char status = QwkHeaderRec::kBaseMessage;
   uint32_t first_number = 1;  // message number of the base's header 0
   uint16_t conference = 0;
@@ -58,6 +69,33 @@ struct QwkStretchScratch {
 };
 
 // Makes the messages of the stretch's bundled headers into `*out`.
-void BundleQwkStretch(const QwkStretchJob& job, QwkStretchScratch& scratch, QwkStretch& out);
+void BundleQwkStretch(QwkStretchJob& job, QwkStretchScratch& scratch, QwkStretch& out);
+
+// One base to open for the packet, with its first stretch: a worker thread
+// then does all the file work of a small base.
+struct QwkOpeningJob {
+  const platform::DriveMap* drives = nullptr;
+  const HostConfigRec* config = nullptr;
+  // A message base: the caller's scan record must be read first
+  // (ReadHostScanRecord); not for the e-mail base.
+  bool scan_record = false;
+  MsgBaseRec base{GenerationA()};
+  uint16_t user_number = 0;
+  MsgBaseFiles files;  // the .HDR and .DAT to open
+  // The first stretch: numbering and selection bytes set; the paths and
+  // files are the opening's.
+  QwkStretchJob first;
+};
+
+struct QwkOpening {
+  bool failed = false;      // the scan record could not be read, or a file opened
+  std::string header_path;  // native, for the stretches after the first
+  std::string text_path;
+  QwkStretch first;  // empty when none of its headers is bundled
+};
+
+// Reads the caller's scan record when asked, opens the base's two files and
+// makes the first stretch's messages.
+void OpenQwkBase(QwkOpeningJob& job, QwkStretchScratch& scratch, QwkOpening& out);
 
 }  // namespace ks

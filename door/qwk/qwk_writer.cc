@@ -28,24 +28,31 @@ constexpr uint32_t kKeyCheckInterval = 32;
 // Bases planned ahead of the one being written, at most.
 constexpr size_t kPlannedAhead = 64;
 
+using OpeningWork = OrderedWork<QwkOpeningJob, QwkOpening, QwkStretchScratch>;
 using StretchWork = OrderedWork<QwkStretchJob, QwkStretch, QwkStretchScratch>;
 
-// Threads making stretches besides the writer's own: enough that the writing
-// never waits for them, leaving the other processors to the BBS's other nodes.
+// Threads opening bases and making stretches besides the writer's own:
+// enough that the writing never waits for them, leaving the other
+// processors to the BBS's other nodes.
 constexpr size_t kStretchThreads = 3;
+// Bases taking part from which they are opened on worker threads: for
+// fewer, starting the threads costs more than they would save.
+constexpr size_t kBasesForWorkers = 32;
 
 // The e-mail base or one base record, in packet order, planned ahead of its
-// writing: what to write, with the stretches given to the workers so far.
+// writing. A base that may take part is opened on a worker with its first
+// stretch (OpenQwkBase); the stretches after it are given once it is being
+// written.
 struct PlannedBase {
   bool private_mail = false;
-  uint32_t record = 0;      // in MBASES.DAT
-  uint32_t area = 0;        // in the scan table
-  bool error = false;       // the e-mail base would not open: "Error"
-  bool takes_part = false;  // has an index file (and, a base, a written-area entry)
-  QwkStretchJob files;      // paths, status, numbering; the stretch fields unset
-  uint32_t count = 0;       // headers to go through
-  uint32_t next_first = 0;  // first header of the next stretch to give
-  bool fully_given = false;
+  uint32_t record = 0;           // in MBASES.DAT
+  uint32_t area = 0;             // in the scan table
+  bool opening_given = false;    // its files are being opened
+  bool error = false;            // the e-mail base would not open: "Error"
+  bool takes_part = false;       // has an index file (and, a base, a written-area entry)
+  QwkStretchJob files;           // paths, status, numbering; the stretch fields unset
+  uint32_t count = 0;            // headers to go through
+  uint32_t next_first = 0;       // first header of the next stretch to give
   uint32_t stretches_given = 0;  // and not taken back yet
   // Writing:
   bool begun = false;
@@ -74,17 +81,19 @@ class QwkWriter {
 
  private:
   void WriteControl();
-  // Gives the workers the next stretch that has a bundled message, planning
-  // bases as needed; false when there is none left to give.
-  bool GiveStretch(StretchWork& work);
-  // Plans the next base in packet order; false after the last.
-  bool PlanNext();
-  void PlanPrivateMail(PlannedBase& planned);
-  void PlanBase(PlannedBase& planned);
-  // Opens the base's two files to count its headers and take their native
-  // paths; false when either will not open.
-  bool OpenFiles(const MsgBaseFiles& files, PlannedBase& planned);
-  void Begin(PlannedBase& base);
+  // Plans the next base in packet order, giving its opening to the workers
+  // when it may take part; false after the last or when enough are planned.
+  bool PlanNext(OpeningWork& openings);
+  void PlanPrivateMail(PlannedBase& planned, OpeningWork& openings);
+  void PlanBase(PlannedBase& planned, OpeningWork& openings);
+  // Gives the opening of the base's files with its first stretch.
+  void GiveOpening(PlannedBase& planned, const MsgBaseFiles& files, bool scan_record,
+                   const MsgBaseRec* base, OpeningWork& openings);
+  // Gives the workers the next stretch after the first of the base being
+  // written that has a bundled message; false when there is none left.
+  bool GiveStretch(PlannedBase& base, StretchWork& work);
+  // Takes the base's opening and begins it: its index file and entry.
+  void Begin(PlannedBase& base, const QwkOpening* opening);
   // Puts the stretch's messages into the packet; false when the caller
   // aborted (the messages before the abort are in).
   bool WriteStretch(PlannedBase& base, QwkStretch& stretch);
@@ -120,31 +129,51 @@ bool QwkWriter::Run() {
 
   files_.messages.SetThreading(threading_);
   const size_t threads = WorkerThreads(kStretchThreads, threading_);
-  StretchWork work(threads, 2 * threads + 2, BundleQwkStretch);
+  size_t bases = 0;
+  for (uint32_t area = kFirstBaseArea; area <= table_.AreaCount(); ++area)
+    if (AreaTakesPart(area) && table_.Entry(area).DownloadCount > 0) ++bases;
+  OpeningWork openings(bases >= kBasesForWorkers ? threads : 0, 2 * threads + 2, OpenQwkBase);
+  StretchWork stretches(threads, 2 * threads + 2, BundleQwkStretch);
   for (;;) {
-    while (!work.Full() && GiveStretch(work)) {
+    while (!openings.Full() && PlanNext(openings)) {
     }
     if (planned_.empty()) break;
     PlannedBase& base = planned_.front();
-    Begin(base);
-    if (base.stretches_given > 0) {
-      // The stretch at the front of the work is this base's next.
-      QwkStretch& stretch = work.Front();
-      const bool go_on = base.ended || WriteStretch(base, stretch);
-      if (stretch.headers_ended) base.ended = true;
-      work.PopFront();
-      --base.stretches_given;
-      if (!go_on) {
-        if (base.index.is_open()) base.index.Close();
-        terminal_.ResumeIdle();
-        return false;
+    bool go_on = true;
+    if (!base.begun) {
+      base.begun = true;
+      if (!base.opening_given) {
+        Begin(base, nullptr);
+      } else {
+        QwkOpening& opening = openings.Front();
+        Begin(base, &opening);
+        if (base.takes_part) {
+          go_on = WriteStretch(base, opening.first);
+          base.ended = opening.first.headers_ended;
+        }
+        openings.PopFront();
       }
-      continue;
+    } else {
+      while (!stretches.Full() && GiveStretch(base, stretches)) {
+      }
+      if (base.stretches_given > 0) {
+        // The stretch at the front of the work is this base's next.
+        QwkStretch& stretch = stretches.Front();
+        go_on = base.ended || WriteStretch(base, stretch);
+        if (stretch.headers_ended) base.ended = true;
+        stretches.PopFront();
+        --base.stretches_given;
+      } else {
+        if (base.index.is_open()) base.index.Close();
+        bar_.Advance(written_);
+        planned_.pop_front();
+      }
     }
-    if (!base.fully_given) continue;  // more of it to give
-    if (base.index.is_open()) base.index.Close();
-    bar_.Advance(written_);
-    planned_.pop_front();
+    if (!go_on) {
+      if (base.index.is_open()) base.index.Close();
+      terminal_.ResumeIdle();
+      return false;
+    }
   }
 
   bar_.Fill();
@@ -158,17 +187,74 @@ void QwkWriter::WriteControl() {
   CheckDos(files_.control.WriteAt(0, text.data(), text.size()));
 }
 
-bool QwkWriter::GiveStretch(StretchWork& work) {
-  for (;;) {
-    if (planned_.empty() || planned_.back().fully_given) {
-      if (planned_.size() >= kPlannedAhead || !PlanNext()) return false;
-      continue;
-    }
-    PlannedBase& base = planned_.back();
-    if (base.next_first >= base.count) {
-      base.fully_given = true;
-      continue;
-    }
+bool QwkWriter::PlanNext(OpeningWork& openings) {
+  if (planned_.size() >= kPlannedAhead) return false;
+  if (!private_planned_) {
+    private_planned_ = true;
+    PlanPrivateMail(planned_.emplace_back(), openings);
+    return true;
+  }
+  while (next_record_ < base_count_) {
+    const uint32_t r = static_cast<uint32_t>(next_record_++);
+    if (!AreaTakesPart(AreaOfBaseRecord(r))) continue;
+    PlannedBase& planned = planned_.emplace_back();
+    planned.record = r;
+    PlanBase(planned, openings);
+    return true;
+  }
+  return false;
+}
+
+void QwkWriter::PlanPrivateMail(PlannedBase& planned, OpeningWork& openings) {
+  planned.private_mail = true;
+  planned.area = kPrivateMailArea;
+  if (!AreaTakesPart(kPrivateMailArea) || !PrivateAreaWanted(session_, false)) return;
+  planned.files.status = QwkHeaderRec::kPrivateMail;
+  planned.files.first_number = 2;
+  planned.files.conference = 0;
+  GiveOpening(planned, FilesOfEmail(session_.host_config), false, nullptr, openings);
+}
+
+void QwkWriter::PlanBase(PlannedBase& planned, OpeningWork& openings) {
+  planned.area = AreaOfBaseRecord(planned.record);
+  MsgBaseRec base = session_.message_bases.NewRecord();
+  ReadMessageBase(base_sweep_, planned.record, &base);
+  // CanRead refreshes TimeLeftToday for the access test. A base the scan
+  // chose nothing from is passed over before its files are touched.
+  if (!session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) || !session_.CanRead(base) ||
+      table_.Entry(planned.area).DownloadCount == 0 || table_.Entry(planned.area).MessageCount == 0)
+    return;
+  planned.files.status = QwkHeaderRec::kBaseMessage;
+  planned.files.first_number = 1;
+  planned.files.conference = base.Get(MsgBaseRec::BaseNumber);
+  GiveOpening(planned, FilesOfBase(session_.host_config, base), true, &base, openings);
+}
+
+void QwkWriter::GiveOpening(PlannedBase& planned, const MsgBaseFiles& files, bool scan_record,
+                            const MsgBaseRec* base, OpeningWork& openings) {
+  // As far as the scan's selection bytes reach; a header file cut shorter
+  // since the scan ends the base early.
+  planned.count = table_.Entry(planned.area).MessageCount;
+  QwkOpeningJob& job = openings.NextJob();
+  job.drives = &session_.drives;
+  job.config = &session_.host_config;
+  job.scan_record = scan_record;
+  if (base != nullptr) job.base = *base;
+  job.user_number = session_.state.UserNumber;
+  job.files = files;
+  QwkStretchJob& first = job.first;
+  first.status = planned.files.status;
+  first.first_number = planned.files.first_number;
+  first.conference = planned.files.conference;
+  first.first = 0;
+  planned.next_first = std::min(kQwkStretchHeaders, planned.count);
+  table_.ReadBlock(planned.area, 0, planned.next_first, &first.selection);
+  openings.Submit();
+  planned.opening_given = true;
+}
+
+bool QwkWriter::GiveStretch(PlannedBase& base, StretchWork& work) {
+  while (base.takes_part && !base.ended && base.next_first < base.count) {
     QwkStretchJob& job = work.NextJob();
     const uint32_t first = base.next_first;
     const uint32_t count = std::min(kQwkStretchHeaders, base.count - first);
@@ -187,79 +273,17 @@ bool QwkWriter::GiveStretch(StretchWork& work) {
     ++base.stretches_given;
     return true;
   }
-}
-
-bool QwkWriter::PlanNext() {
-  if (!private_planned_) {
-    private_planned_ = true;
-    PlanPrivateMail(planned_.emplace_back());
-    return true;
-  }
-  while (next_record_ < base_count_) {
-    const uint32_t r = static_cast<uint32_t>(next_record_++);
-    if (!AreaTakesPart(AreaOfBaseRecord(r))) continue;
-    PlannedBase& planned = planned_.emplace_back();
-    planned.record = r;
-    PlanBase(planned);
-    return true;
-  }
   return false;
 }
 
-void QwkWriter::PlanPrivateMail(PlannedBase& planned) {
-  planned.private_mail = true;
-  planned.area = kPrivateMailArea;
-  planned.fully_given = true;
-  if (!AreaTakesPart(kPrivateMailArea) || !PrivateAreaWanted(session_, false)) return;
-  if (!OpenFiles(FilesOfEmail(session_.host_config), planned)) {
-    planned.error = true;
-    return;
+void QwkWriter::Begin(PlannedBase& base, const QwkOpening* opening) {
+  if (opening != nullptr && opening->failed) {
+    base.error = base.private_mail;  // a base that will not open is left out
+  } else if (opening != nullptr) {
+    base.takes_part = true;
+    base.files.header_path = opening->header_path;
+    base.files.text_path = opening->text_path;
   }
-  planned.takes_part = true;
-  planned.fully_given = false;
-  planned.files.status = QwkHeaderRec::kPrivateMail;
-  planned.files.first_number = 2;
-  planned.files.conference = 0;
-}
-
-void QwkWriter::PlanBase(PlannedBase& planned) {
-  planned.area = AreaOfBaseRecord(planned.record);
-  planned.fully_given = true;
-  MsgBaseRec base = session_.message_bases.NewRecord();
-  ReadMessageBase(base_sweep_, planned.record, &base);
-  // CanRead refreshes TimeLeftToday for the access test.
-  if (!session_.areas.IsSelected(base.Get(MsgBaseRec::BaseNumber)) || !session_.CanRead(base))
-    return;
-  // A base the scan chose nothing from is passed over before its files are
-  // touched.
-  HostScanRec scan;
-  if (table_.Entry(planned.area).DownloadCount == 0 ||
-      ReadHostScanRecord(session_.drives, session_.host_config, base, session_.state.UserNumber,
-                         &scan) != 0 ||
-      !OpenFiles(FilesOfBase(session_.host_config, base), planned) || planned.count == 0)
-    return;
-  planned.takes_part = true;
-  planned.fully_given = false;
-  planned.files.status = QwkHeaderRec::kBaseMessage;
-  planned.files.first_number = 1;
-  planned.files.conference = base.Get(MsgBaseRec::BaseNumber);
-}
-
-bool QwkWriter::OpenFiles(const MsgBaseFiles& files, PlannedBase& planned) {
-  // Found here, not opened: the stretches open and read them, and a header
-  // file cut shorter since the scan ends the base early.
-  if (platform::FindRegularFile(session_.drives, files.header_file, &planned.files.header_path) !=
-          0 ||
-      platform::FindRegularFile(session_.drives, files.text_file, &planned.files.text_path) != 0)
-    return false;
-  // As far as the scan's selection bytes reach.
-  planned.count = table_.Entry(planned.area).MessageCount;
-  return true;
-}
-
-void QwkWriter::Begin(PlannedBase& base) {
-  if (base.begun) return;
-  base.begun = true;
   if (base.error) terminal_.WritePiped("|12Error");
   if (!base.takes_part) return;
   if (!base.private_mail) base.entry = &areas_.TakeNext(base.record);

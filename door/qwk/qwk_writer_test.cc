@@ -342,6 +342,67 @@ TEST_F(QwkWriterTest, TwoBasesOfOneNumberStillMakeAPacket) {
   EXPECT_EQ(rig_.WorkFile("005.NDX").size(), 2 * QwkIndexRec::kSize);
 }
 
+// Enough small bases that they are opened on worker threads: the packet,
+// the written lists and the screen are those of one thread, over a base
+// without files, one whose scan record cannot be read, one cut short since
+// the scan and one of several stretches.
+TEST(QwkWriterThreadsTest, ManySmallBasesOpenedOnWorkersWriteTheBytesOfOneThread) {
+  struct Written {
+    std::string files, lists, screen;
+  };
+  Written written[2];
+  for (Threading threading : {Threading::kWorkers, Threading::kOneThread}) {
+    fixture::PacketRig rig;
+    rig.bbs().setup().Set(SetupRec::NewFilesList, "");
+    rig.bbs().WriteAll();
+    std::vector<uint16_t> selected;
+    std::vector<int> counts;
+    for (int b = 0; b < 40; ++b) {
+      const std::string stem = "B" + std::to_string(b);
+      rig.AddBase(fixture::LocalBase(stem, static_cast<uint16_t>(b + 1), stem));
+      counts.push_back(b == 17 ? 1300 : b % 6);
+      if (b == 9) continue;  // no files at all
+      for (int m = 0; m < counts.back(); ++m) {
+        FixtureMessage post;
+        post.posted_at = 1000 + m;
+        post.lines.assign(1 + m % 4, std::string(10 + b, static_cast<char>('a' + m % 26)));
+        fixture::WriteMessage(rig.MsgDir(), stem, post);
+      }
+      selected.push_back(static_cast<uint16_t>(b + 1));
+    }
+    platform::DriveMap drives;
+    ASSERT_EQ(platform::MakeDirectory(drives, rig.MsgDir() + "B13.SCN"), 0);
+    rig.Start(selected);
+    for (int b = 0; b < 40; ++b) {
+      std::string bytes;
+      for (int m = 0; m < counts[b]; ++m) bytes += m % 5 == 2 ? kNotChosen : kChosen;
+      if (b == 9) bytes = std::string(3, kChosen);
+      if (b == 26) bytes += std::string(4, kChosen);  // headers gone since the scan
+      rig.SetArea(AreaOfBaseRecord(static_cast<uint32_t>(b)), bytes);
+    }
+    QwkFiles files;
+    WrittenAreaList areas;
+    WrittenEmailList emails;
+    PrepareQwkFiles(rig.session(), &files);
+    ASSERT_TRUE(WriteQwkPacket(rig.session(), rig.table(), files, areas, emails, threading));
+    CloseQwkFiles(&files);
+    Written& out = written[threading == Threading::kWorkers ? 0 : 1];
+    for (const platform::FoundFile& found : platform::FindFiles({}, rig.WorkDir() + "*.*"))
+      out.files += found.name + " " + rig.WorkFile(found.name) + "\n";
+    for (const WrittenAreaEntry& entry : areas.Filled())
+      out.lists += std::to_string(entry.BaseIndex) + " " + std::to_string(entry.LastIndex) + "\n";
+    out.screen = rig.Transcript();
+  }
+  EXPECT_TRUE(written[0].files == written[1].files);
+  EXPECT_EQ(written[0].lists, written[1].lists);
+  EXPECT_EQ(written[0].screen, written[1].screen);
+  // The bases without files or scan record are left out; the others are in.
+  EXPECT_EQ(written[1].files.find("010.NDX"), std::string::npos);
+  EXPECT_EQ(written[1].files.find("014.NDX"), std::string::npos);
+  EXPECT_NE(written[1].files.find("018.NDX"), std::string::npos);
+  EXPECT_NE(written[1].files.find("027.NDX"), std::string::npos);
+}
+
 TEST(QwkWriterAbortTest, BlankAbortsOtherKeysAreThrownAway) {
   FixtureMessage post;
   struct Case {

@@ -8,13 +8,21 @@ namespace ks {
 namespace {
 
 constexpr uint64_t kWindowSize = 1 << 20;
+constexpr uint64_t kCapacityStep = 64 << 10;
 
 }  // namespace
 
 int TextWindow::Open(const platform::DriveMap& drives, std::string_view name) {
   Close();
   if (int error = file_.Open(drives, name, platform::OpenMode::kRead)) return error;
-  return file_.Size(&size_);
+  size_ = file_.size_when_opened();
+  return 0;
+}
+
+void TextWindow::Open(platform::File file) {
+  Close();
+  file_ = std::move(file);
+  size_ = file_.size_when_opened();
 }
 
 void TextWindow::Close() {
@@ -48,7 +56,9 @@ int TextWindow::Read(int32_t text_start, uint16_t text_length, std::string_view*
     const uint64_t wanted =
         forward ? std::max(length, std::min(kWindowSize, end - offset)) : length;
     if (wanted > capacity_) {
-      capacity_ = static_cast<size_t>(std::max(wanted, kWindowSize));
+      // As large as needed, in whole steps: the texts of a small base take
+      // less than the window, and a new buffer costs its pages.
+      capacity_ = static_cast<size_t>((wanted + kCapacityStep - 1) / kCapacityStep * kCapacityStep);
       window_ = std::make_unique_for_overwrite<char[]>(capacity_);
     }
     size_t got = 0;

@@ -26,6 +26,8 @@ class TextWindow {
  public:
   // Opens the file for reading; 0 or the DOS error.
   int Open(const platform::DriveMap& drives, std::string_view name);
+  // Takes over `file`, opened for reading already.
+  void Open(platform::File file);
   void Close();
   // Reading forward goes no further than file offset `end` (where the last
   // text wanted ends), until Open or Close.
