@@ -5,7 +5,7 @@
 namespace ks {
 
 void SpaceAhead::Before(platform::File& file, uint64_t offset, uint64_t length) {
-  if (!reserving_ || offset + length <= reserved_) return;
+  if (!reserving_ || offset + length <= std::max(reserved_, kFirstStep)) return;
   const uint64_t step = std::max(std::clamp(reserved_, kFirstStep, kLargestStep), length);
   const uint64_t end = std::max(reserved_, offset) + step;
   reserving_ = file.Reserve(reserved_, end - reserved_);
