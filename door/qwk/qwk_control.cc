@@ -2,6 +2,7 @@
 
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_title.h"
+#include "common/util/record_sweep.h"
 #include "common/util/text.h"
 #include "common/util/version.h"
 
@@ -54,9 +55,10 @@ QwkControlInfo QwkControlOf(Session& session) {
   const std::vector<uint32_t>& numbers = session.areas.BaseListNumber();
   const uint64_t count = CountMessageBases(session.message_bases);
   MsgBaseRec base = session.message_bases.NewRecord();
+  RecordSweep sweep(session.message_bases);
   for (uint64_t r = 0; r < count && r < numbers.size(); ++r) {
     if (numbers[r] == 0) continue;
-    ReadMessageBase(session.message_bases, r, &base);
+    ReadMessageBase(sweep, r, &base);
     info.conferences.push_back({base.Get(MsgBaseRec::BaseNumber), StripBaseTitle(base)});
   }
   return info;
