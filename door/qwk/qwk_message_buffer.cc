@@ -36,6 +36,11 @@ void QwkMessageBuffer::PutBlock(std::string_view block) {
   ++blocks_;
 }
 
+void QwkMessageBuffer::PutBlocks(std::string_view blocks) {
+  std::memcpy(Extend(blocks.size()), blocks.data(), blocks.size());
+  blocks_ += static_cast<uint32_t>(blocks.size() / kQwkBlockSize);
+}
+
 uint32_t QwkMessageBuffer::BeginMessage() {
   message_start_ = size_;
   in_message_ = true;

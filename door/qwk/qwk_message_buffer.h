@@ -45,6 +45,9 @@ class QwkMessageBuffer {
 
   // Puts in one whole block (cut or zero-filled to 128 bytes).
   void PutBlock(std::string_view block);
+  // Puts in whole blocks as they stand (whole messages of another buffer):
+  // `blocks` is a multiple of 128 bytes long. Not inside a message.
+  void PutBlocks(std::string_view blocks);
 
   // A message: BeginMessage keeps the place of its header block (block P,
   // returned); AddLine appends a line of its text and E3h; EndMessage sets

@@ -14,6 +14,8 @@ constexpr size_t kFlushSize = 1 << 20;
 constexpr size_t kPiecesWaiting = 3;
 // The writing thread's writes run from one multiple of this to the next.
 constexpr uint64_t kWriteStep = 1 << 20;
+// A piece handed over of less than this is copied into the buffer.
+constexpr size_t kCopiedPiece = 64 * 1024;
 
 }  // namespace
 
@@ -42,6 +44,12 @@ uint32_t QwkMessagesFile::EndMessage(QwkHeaderRec* header) {
 
 void QwkMessagesFile::HandOver(QwkMessageBuffer& messages, size_t bytes) {
   if (bytes == 0) return;
+  if (bytes < kCopiedPiece) {
+    buffer_.PutBlocks(messages.bytes().substr(0, bytes));
+    messages.Clear();
+    FlushWhenFull();
+    return;
+  }
   if (!buffer_.bytes().empty()) Flush();  // its blocks come first
   if (threading_ == Threading::kOneThread) {
     CheckDos(Drain());

@@ -5,8 +5,10 @@
 // disk space set aside ahead of them (File::Reserve): a message's header
 // block gets its block count while the message is still in the buffer, so
 // each block is written once. Messages made elsewhere come in whole with
-// HandOver, and are written on a thread of the file's own while the caller
-// goes on with the next; a few such pieces at most wait to be written. That
+// HandOver. A small piece is copied into the buffer, which costs less than
+// handing it on; a larger one is written on a thread of the file's own while
+// the caller goes on with the next, a few such pieces at most waiting to be
+// written. That
 // thread writes from one megabyte boundary of the file to the next, holding
 // the end of the last piece back until more comes or everything is to be
 // written: the page cache takes whole aligned megabytes more cheaply
@@ -58,9 +60,9 @@ class QwkMessagesFile {
   uint32_t EndMessage(QwkHeaderRec* header);
 
   // Puts in the first `bytes` bytes (whole messages) of `messages`, made
-  // elsewhere: the buffer is taken over to be written on the file's thread,
-  // and `messages` gets back an empty one (with the memory of a piece
-  // written before). Not inside a message.
+  // elsewhere: copied when small; else the buffer is taken over to be
+  // written on the file's thread, and `messages` gets back an empty one
+  // (with the memory of a piece written before). Not inside a message.
   void HandOver(QwkMessageBuffer& messages, size_t bytes);
 
   // Writes what is buffered and waits for the pieces handed over
