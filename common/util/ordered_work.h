@@ -8,8 +8,9 @@
 // Workers start the jobs in order. Taking back a job that no worker has
 // started yet does it on the calling thread, so with no worker threads at
 // all every job is done by the caller, one after the other. The worker
-// threads are started with the first job given, so that work given no job
-// starts none.
+// threads are lent by the process's pool (worker_pool.h) with the first job
+// given, so that work given no job takes none, and go back to it when the
+// object is destroyed.
 //
 // Each thread, the caller's included, has a Scratch of its own that the work
 // may keep open files and buffers in. An exception thrown by the work is
@@ -25,9 +26,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "common/util/worker_pool.h"
 
 namespace ks {
 
@@ -62,7 +66,7 @@ class OrderedWork {
       stopping_ = true;
     }
     work_ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (const std::shared_ptr<WorkerPool::Task>& worker : workers_) worker->Wait();
   }
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
@@ -131,7 +135,8 @@ class OrderedWork {
     started_ = true;
     const size_t threads = scratches_.size() - 1;
     workers_.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) workers_.emplace_back([this, t] { Serve(scratches_[t]); });
+    for (size_t t = 0; t < threads; ++t)
+      workers_.push_back(WorkerPool::Shared().Start([this, t] { Serve(scratches_[t]); }));
   }
 
   void Serve(Scratch& scratch) {
@@ -153,7 +158,7 @@ class OrderedWork {
   Work work_;
   std::vector<Slot> slots_;
   std::vector<Scratch> scratches_;  // one per worker, the caller's last
-  std::vector<std::thread> workers_;
+  std::vector<std::shared_ptr<WorkerPool::Task>> workers_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;

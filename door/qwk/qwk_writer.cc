@@ -35,9 +35,6 @@ using StretchWork = OrderedWork<QwkStretchJob, QwkStretch, QwkStretchScratch>;
 // enough that the writing never waits for them, leaving the other
 // processors to the BBS's other nodes.
 constexpr size_t kStretchThreads = 3;
-// Bases taking part from which they are opened on worker threads: for
-// fewer, starting the threads costs more than they would save.
-constexpr size_t kBasesForWorkers = 32;
 
 // The e-mail base or one base record, in packet order, planned ahead of its
 // writing. A base that may take part is opened on a worker with its first
@@ -129,10 +126,7 @@ bool QwkWriter::Run() {
 
   files_.messages.SetThreading(threading_);
   const size_t threads = WorkerThreads(kStretchThreads, threading_);
-  size_t bases = 0;
-  for (uint32_t area = kFirstBaseArea; area <= table_.AreaCount(); ++area)
-    if (AreaTakesPart(area) && table_.Entry(area).DownloadCount > 0) ++bases;
-  OpeningWork openings(bases >= kBasesForWorkers ? threads : 0, 2 * threads + 2, OpenQwkBase);
+  OpeningWork openings(threads, 2 * threads + 2, OpenQwkBase);
   StretchWork stretches(threads, 2 * threads + 2, BundleQwkStretch);
   for (;;) {
     while (!openings.Full() && PlanNext(openings)) {

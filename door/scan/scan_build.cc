@@ -27,9 +27,6 @@ namespace {
 constexpr size_t kPlannedAhead = 64;
 // Threads opening bases and classifying stretches besides the scan's own.
 constexpr size_t kScanThreads = 3;
-// Base records from which the bases are opened on worker threads: for
-// fewer, starting the threads costs more than they would save.
-constexpr uint64_t kBasesForWorkers = 32;
 
 enum class AreaResult { kDone, kAborted };
 
@@ -182,8 +179,7 @@ bool Scanner::GiveStretch(PlannedScan& planned, StretchWork& work) {
 
 AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Threading threading) {
   const size_t threads = WorkerThreads(kScanThreads, threading);
-  OpeningWork openings(base_count_ >= kBasesForWorkers ? threads : 0, 2 * threads + 2,
-                       OpenScanBase);
+  OpeningWork openings(threads, 2 * threads + 2, OpenScanBase);
   StretchWork stretches(threads, 2 * threads + 2, ClassifyScanStretch);
   for (;;) {
     while (!openings.Full() && PlanNext(openings)) {
