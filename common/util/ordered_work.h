@@ -5,9 +5,10 @@
 // a slot holding its job and its result, and the slots are used again in
 // turn, so the memory is that of `window` jobs and results whatever the
 // number of jobs (buffers inside them keep their capacity from job to job).
-// Workers start the jobs in order. Taking back a job that no worker has
-// started yet does it on the calling thread, so with no worker threads at
-// all every job is done by the caller, one after the other. The worker
+// The jobs are started in order. Taking back a job that is not done yet
+// has the calling thread do the next jobs no worker has started, until it
+// is; so with no worker threads at all every job is done by the caller, one
+// after the other. The worker
 // threads are lent by the process's pool (worker_pool.h) with the first job
 // given, so that work given no job takes none, and go back to it when the
 // object is destroyed.
@@ -94,15 +95,22 @@ class OrderedWork {
   Result& Front() {
     Slot& slot = slots_[head_ % slots_.size()];
     std::unique_lock<std::mutex> lock(mutex_);
-    if (slot.state == State::kQueued && next_start_ == head_) {
+    while (slot.state != State::kDone) {
+      if (next_start_ == submitted_) {
+        job_done_.wait(lock);
+        continue;
+      }
+      // The next job no worker has started is done here rather than waited
+      // for: the oldest first, then, while a worker still has it, the ones
+      // after it. Small jobs end sooner than a sleeping thread wakes.
+      Slot& next = slots_[next_start_ % slots_.size()];
       ++next_start_;
-      slot.state = State::kRunning;
+      next.state = State::kRunning;
       lock.unlock();
-      Run(slot, scratches_.back());
+      Run(next, scratches_.back());
       lock.lock();
-      slot.state = State::kDone;
+      next.state = State::kDone;
     }
-    job_done_.wait(lock, [&slot] { return slot.state == State::kDone; });
     if (slot.error) std::rethrow_exception(slot.error);
     return slot.result;
   }
