@@ -61,6 +61,8 @@ void OpenQwkBase(QwkOpeningJob& job, QwkStretchScratch& scratch, QwkOpening& out
   out.first.messages.Clear();
   out.first.bundled.clear();
   out.first.headers_ended = false;
+  out.index = QwkIndexFile();
+  out.index_error = 0;
   HostScanRec scan;
   QwkStretchJob& first = job.first;
   if ((job.scan_record &&
@@ -73,6 +75,7 @@ void OpenQwkBase(QwkOpeningJob& job, QwkStretchScratch& scratch, QwkOpening& out
   }
   out.header_path = first.header_path = first.header_file.path();
   out.text_path = first.text_path = first.text_file.path();
+  if (!job.index_name.empty()) out.index_error = out.index.Create(*job.drives, job.index_name);
   if (std::none_of(first.selection.begin(), first.selection.end(),
                    [](char c) { return IsBundled(static_cast<uint8_t>(c)); })) {
     first.header_file = platform::File();

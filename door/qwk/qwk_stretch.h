@@ -25,6 +25,7 @@
 #include "common/platform/dos_path.h"
 #include "common/platform/file.h"
 #include "door/qwk/qwk_block.h"
+#include "door/qwk/qwk_index.h"
 #include "door/qwk/qwk_message_buffer.h"
 #include "door/qwk/text_window.h"
 
@@ -82,6 +83,9 @@ struct QwkOpeningJob {
   MsgBaseRec base{GenerationA()};
   uint16_t user_number = 0;
   MsgBaseFiles files;  // the .HDR and .DAT to open
+  // The index file to make once both are open; none when empty (the
+  // writer makes it itself).
+  std::string index_name;
   // The first stretch: numbering and selection bytes set; the paths and
   // files are the opening's.
   QwkStretchJob first;
@@ -91,11 +95,13 @@ struct QwkOpening {
   bool failed = false;      // the scan record could not be read, or a file opened
   std::string header_path;  // native, for the stretches after the first
   std::string text_path;
-  QwkStretch first;  // empty when none of its headers is bundled
+  QwkStretch first;     // empty when none of its headers is bundled
+  QwkIndexFile index;   // made when asked and the base opened
+  int index_error = 0;  // the DOS error of making it
 };
 
-// Reads the caller's scan record when asked, opens the base's two files and
-// makes the first stretch's messages.
+// Reads the caller's scan record when asked, opens the base's two files,
+// makes its index file when asked and the first stretch's messages.
 void OpenQwkBase(QwkOpeningJob& job, QwkStretchScratch& scratch, QwkOpening& out);
 
 }  // namespace ks

@@ -47,6 +47,7 @@ struct PlannedBase {
   bool opening_given = false;    // its files are being opened
   bool error = false;            // the e-mail base would not open: "Error"
   bool takes_part = false;       // has an index file (and, a base, a written-area entry)
+  bool replaces_index = false;   // of a conference whose index this packet made before
   QwkStretchJob files;           // paths, status, numbering; the stretch fields unset
   uint32_t count = 0;            // headers to go through
   uint32_t next_first = 0;       // first header of the next stretch to give
@@ -90,7 +91,7 @@ class QwkWriter {
   // written that has a bundled message; false when there is none left.
   bool GiveStretch(PlannedBase& base, StretchWork& work);
   // Takes the base's opening and begins it: its index file and entry.
-  void Begin(PlannedBase& base, const QwkOpening* opening);
+  void Begin(PlannedBase& base, QwkOpening* opening);
   // Puts the stretch's messages into the packet; false when the caller
   // aborted (the messages before the abort are in).
   bool WriteStretch(PlannedBase& base, QwkStretch& stretch);
@@ -113,7 +114,7 @@ class QwkWriter {
   std::deque<PlannedBase> planned_;
   bool private_planned_ = false;
   uint64_t next_record_ = 0;
-  std::set<uint16_t> indexed_;  // conferences whose .NDX this packet has made
+  std::set<uint16_t> indexed_;  // conferences whose .NDX this packet makes
   uint32_t written_ = 0;
 };
 
@@ -241,6 +242,12 @@ void QwkWriter::GiveOpening(PlannedBase& planned, const MsgBaseFiles& files, boo
   first.first_number = planned.files.first_number;
   first.conference = planned.files.conference;
   first.first = 0;
+  // The first base of a conference has its index made by the opening; a
+  // later one replaces it in turn (Begin).
+  planned.replaces_index = !indexed_.insert(planned.files.conference).second;
+  job.index_name = planned.replaces_index
+                       ? std::string()
+                       : session_.state.NodeWorkDir + QwkIndexName(planned.files.conference);
   planned.next_first = std::min(kQwkStretchHeaders, planned.count);
   table_.ReadBlock(planned.area, 0, planned.next_first, &first.selection);
   openings.Submit();
@@ -270,7 +277,7 @@ bool QwkWriter::GiveStretch(PlannedBase& base, StretchWork& work) {
   return false;
 }
 
-void QwkWriter::Begin(PlannedBase& base, const QwkOpening* opening) {
+void QwkWriter::Begin(PlannedBase& base, QwkOpening* opening) {
   if (opening != nullptr && opening->failed) {
     base.error = base.private_mail;  // a base that will not open is left out
   } else if (opening != nullptr) {
@@ -281,11 +288,16 @@ void QwkWriter::Begin(PlannedBase& base, const QwkOpening* opening) {
   if (base.error) terminal_.WritePiped("|12Error");
   if (!base.takes_part) return;
   if (!base.private_mail) base.entry = &areas_.TakeNext(base.record);
-  const std::string index = session_.state.NodeWorkDir + QwkIndexName(base.files.conference);
   // Index files are made new, never over what stands in the work directory;
   // a second base of the same number replaces the index this packet made
   // for the first, as it always has.
-  if (!indexed_.insert(base.files.conference).second) platform::DeleteFile(session_.drives, index);
+  if (!base.replaces_index) {
+    CheckDos(opening->index_error);
+    base.index = std::move(opening->index);
+    return;
+  }
+  const std::string index = session_.state.NodeWorkDir + QwkIndexName(base.files.conference);
+  platform::DeleteFile(session_.drives, index);
   CheckDos(base.index.Create(session_.drives, index));
 }
 
