@@ -5,10 +5,10 @@
 // a slot holding its job and its result, and the slots are used again in
 // turn, so the memory is that of `window` jobs and results whatever the
 // number of jobs (buffers inside them keep their capacity from job to job).
-// The jobs are started in order. Taking back a job that is not done yet
-// has the calling thread do the next jobs no worker has started, until it
-// is; so with no worker threads at all every job is done by the caller, one
-// after the other. The worker
+// The jobs are started in order. Taking back a job that is not done yet, or
+// looking at a later one, has the calling thread do the next jobs no worker
+// has started, until it is; so with no worker threads at all every job is
+// done by the caller, one after the other. The worker
 // threads are lent by the process's pool (worker_pool.h) with the first job
 // given, so that work given no job takes none, and go back to it when the
 // object is destroyed.
@@ -93,26 +93,18 @@ class OrderedWork {
   // The result of the oldest job not taken back, once it is done; valid
   // until PopFront. Not when Empty.
   Result& Front() {
-    Slot& slot = slots_[head_ % slots_.size()];
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (slot.state != State::kDone) {
-      if (next_start_ == submitted_) {
-        job_done_.wait(lock);
-        continue;
-      }
-      // The next job no worker has started is done here rather than waited
-      // for: the oldest first, then, while a worker still has it, the ones
-      // after it. Small jobs end sooner than a sleeping thread wakes.
-      Slot& next = slots_[next_start_ % slots_.size()];
-      ++next_start_;
-      next.state = State::kRunning;
-      lock.unlock();
-      Run(next, scratches_.back());
-      lock.lock();
-      next.state = State::kDone;
-    }
+    Slot& slot = WaitDone(0);
     if (slot.error) std::rethrow_exception(slot.error);
     return slot.result;
+  }
+  // The same for the job given `ahead` jobs after that one, which must have
+  // been given; valid until it is taken back. A failure of its work is
+  // thrown only by Front, when the job is taken back.
+  Result& Peek(size_t ahead) { return WaitDone(ahead).result; }
+  // Whether that job is done, without waiting.
+  bool Done(size_t ahead) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[(head_ + ahead) % slots_.size()].state == State::kDone;
   }
   // Frees the oldest job's slot.
   void PopFront() {
@@ -137,6 +129,30 @@ class OrderedWork {
     } catch (...) {
       slot.error = std::current_exception();  // thrown again by Front
     }
+  }
+
+  // The slot of the job `ahead` after the oldest, once it is done.
+  Slot& WaitDone(size_t ahead) {
+    Slot& slot = slots_[(head_ + ahead) % slots_.size()];
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (slot.state != State::kDone) {
+      if (next_start_ == submitted_) {
+        job_done_.wait(lock);
+        continue;
+      }
+      // The next job no worker has started is done here rather than waited
+      // for: the one wanted or one before it first, then, while a worker
+      // still has it, the ones after it. Small jobs end sooner than a
+      // sleeping thread wakes.
+      Slot& next = slots_[next_start_ % slots_.size()];
+      ++next_start_;
+      next.state = State::kRunning;
+      lock.unlock();
+      Run(next, scratches_.back());
+      lock.lock();
+      next.state = State::kDone;
+    }
+    return slot;
   }
 
   void StartWorkers() {

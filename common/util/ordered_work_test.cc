@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -88,6 +90,43 @@ TEST(OrderedWorkTest, FailureIsThrownWhenItsJobIsTakenBack) {
     EXPECT_EQ(work.Front().text, "3") << threads;
     work.PopFront();
   }
+}
+
+// A later job is looked at while the oldest is still being done, and its
+// failure waits until it is taken back.
+TEST(OrderedWorkTest, PeekSeesALaterJobBeforeTheOldestIsDone) {
+  std::mutex mutex;
+  std::condition_variable released_cv;
+  bool released = false;
+  std::atomic<bool> first_started{false};
+  OrderedWork<Job, Result, Scratch> work(1, 4, [&](const Job& job, Scratch&, Result& result) {
+    if (job.value == 0) {
+      first_started = true;
+      std::unique_lock<std::mutex> lock(mutex);
+      released_cv.wait(lock, [&] { return released; });
+    }
+    if (job.value == 2) throw std::runtime_error("job 2");
+    result.text = std::to_string(job.value);
+  });
+  for (int i = 0; i < 4; ++i) {
+    work.NextJob().value = i;
+    work.Submit();
+  }
+  while (!first_started) std::this_thread::yield();  // the worker holds job 0
+  EXPECT_EQ(work.Peek(3).text, "3");
+  EXPECT_TRUE(work.Done(2));
+  EXPECT_FALSE(work.Done(0));
+  EXPECT_NO_THROW(work.Peek(2));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  released_cv.notify_all();
+  EXPECT_EQ(work.Front().text, "0");
+  work.PopFront();
+  EXPECT_EQ(work.Front().text, "1");
+  work.PopFront();
+  EXPECT_THROW(work.Front(), std::runtime_error);
 }
 
 TEST(OrderedWorkTest, WithoutThreadsTheCallerDoesEveryJob) {
