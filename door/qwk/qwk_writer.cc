@@ -38,13 +38,14 @@ constexpr size_t kStretchThreads = 3;
 
 // The e-mail base or one base record, in packet order, planned ahead of its
 // writing. A base that may take part is opened on a worker with its first
-// stretch (OpenQwkBase); the stretches after it are given once it is being
-// written.
+// stretch (OpenQwkBase); the stretches after it are given once the opening
+// is done, while the bases before it are written.
 struct PlannedBase {
   bool private_mail = false;
   uint32_t record = 0;           // in MBASES.DAT
   uint32_t area = 0;             // in the scan table
   bool opening_given = false;    // its files are being opened
+  bool opened = false;           // and what the opening found is taken
   bool error = false;            // the e-mail base would not open: "Error"
   bool takes_part = false;       // has an index file (and, a base, a written-area entry)
   bool replaces_index = false;   // of a conference whose index this packet made before
@@ -87,10 +88,16 @@ class QwkWriter {
   // Gives the opening of the base's files with its first stretch.
   void GiveOpening(PlannedBase& planned, const MsgBaseFiles& files, bool scan_record,
                    const MsgBaseRec* base, OpeningWork& openings);
-  // Gives the workers the next stretch after the first of the base being
-  // written that has a bundled message; false when there is none left.
+  // Gives the workers the stretches after the first of the bases planned,
+  // in order, as far as there is room: those of a large base while the
+  // bases before it are written.
+  void GiveStretches(OpeningWork& openings, StretchWork& stretches);
+  // Gives the next stretch after the first of the base that has a bundled
+  // message; false when there is none left.
   bool GiveStretch(PlannedBase& base, StretchWork& work);
-  // Takes the base's opening and begins it: its index file and entry.
+  // What the base's opening found.
+  void TakeOpening(PlannedBase& base, const QwkOpening& opening);
+  // Begins the base: "Error", or its index file and entry.
   void Begin(PlannedBase& base, QwkOpening* opening);
   // Puts the stretch's messages into the packet; false when the caller
   // aborted (the messages before the abort are in).
@@ -133,6 +140,7 @@ bool QwkWriter::Run() {
     while (!openings.Full() && PlanNext(openings)) {
     }
     if (planned_.empty()) break;
+    GiveStretches(openings, stretches);
     PlannedBase& base = planned_.front();
     bool go_on = true;
     if (!base.begun) {
@@ -141,16 +149,12 @@ bool QwkWriter::Run() {
         Begin(base, nullptr);
       } else {
         QwkOpening& opening = openings.Front();
+        if (!base.opened) TakeOpening(base, opening);
         Begin(base, &opening);
-        if (base.takes_part) {
-          go_on = WriteStretch(base, opening.first);
-          base.ended = opening.first.headers_ended;
-        }
+        if (base.takes_part) go_on = WriteStretch(base, opening.first);
         openings.PopFront();
       }
     } else {
-      while (!stretches.Full() && GiveStretch(base, stretches)) {
-      }
       if (base.stretches_given > 0) {
         // The stretch at the front of the work is this base's next.
         QwkStretch& stretch = stretches.Front();
@@ -158,7 +162,7 @@ bool QwkWriter::Run() {
         if (stretch.headers_ended) base.ended = true;
         stretches.PopFront();
         --base.stretches_given;
-      } else {
+      } else if (!base.takes_part || base.ended || base.next_first >= base.count) {
         if (base.index.is_open()) base.index.Close();
         bar_.Advance(written_);
         planned_.pop_front();
@@ -254,8 +258,34 @@ void QwkWriter::GiveOpening(PlannedBase& planned, const MsgBaseFiles& files, boo
   planned.opening_given = true;
 }
 
+void QwkWriter::GiveStretches(OpeningWork& openings, StretchWork& stretches) {
+  size_t ahead = 0;  // the opening of the next base not begun, among those not taken back
+  for (PlannedBase& base : planned_) {
+    if (stretches.Full()) return;
+    if (!base.opening_given) continue;
+    if (!base.begun) {
+      // Looked at once it is done: the workers are not waited for here.
+      if (!base.opened && !openings.Done(ahead)) return;
+      if (!base.opened) TakeOpening(base, openings.Peek(ahead));
+      ++ahead;
+    }
+    while (!stretches.Full() && GiveStretch(base, stretches)) {
+    }
+    if (base.takes_part && !base.ended && base.next_first < base.count) return;  // its turn first
+  }
+}
+
+void QwkWriter::TakeOpening(PlannedBase& base, const QwkOpening& opening) {
+  base.opened = true;
+  base.takes_part = !opening.failed;
+  base.error = opening.failed && base.private_mail;  // a base that will not open is left out
+  base.files.header_path = opening.header_path;
+  base.files.text_path = opening.text_path;
+  base.ended = opening.first.headers_ended;
+}
+
 bool QwkWriter::GiveStretch(PlannedBase& base, StretchWork& work) {
-  while (base.takes_part && !base.ended && base.next_first < base.count) {
+  while (base.opened && base.takes_part && !base.ended && base.next_first < base.count) {
     QwkStretchJob& job = work.NextJob();
     const uint32_t first = base.next_first;
     const uint32_t count = std::min(kQwkStretchHeaders, base.count - first);
@@ -278,13 +308,6 @@ bool QwkWriter::GiveStretch(PlannedBase& base, StretchWork& work) {
 }
 
 void QwkWriter::Begin(PlannedBase& base, QwkOpening* opening) {
-  if (opening != nullptr && opening->failed) {
-    base.error = base.private_mail;  // a base that will not open is left out
-  } else if (opening != nullptr) {
-    base.takes_part = true;
-    base.files.header_path = opening->header_path;
-    base.files.text_path = opening->text_path;
-  }
   if (base.error) terminal_.WritePiped("|12Error");
   if (!base.takes_part) return;
   if (!base.private_mail) base.entry = &areas_.TakeNext(base.record);

@@ -35,14 +35,15 @@ using StretchWork = OrderedWork<ScanStretchJob, ScanStretch, ScanStretchScratch>
 
 // A base record, planned ahead of its row. A base the caller scans is opened
 // on a worker with its first stretch (OpenScanBase); the stretches after it
-// are given once it is being shown.
+// are given once the opening is done, while the bases before it are shown.
 struct PlannedScan {
   explicit PlannedScan(const MsgBaseFile& bases) : base(bases.NewRecord()) {}
   uint32_t record = 0;  // in MBASES.DAT
   uint32_t area = 0;
   MsgBaseRec base{GenerationA()};
   bool scanned = false;  // the caller may read it and has selected it
-  // From its opening:
+  // From its opening, once it is done:
+  bool opened = false;
   bool scan_error = false;   // its .SCN record could not be read
   bool open_failed = false;  // nor its header file opened
   std::string header_path;
@@ -76,12 +77,17 @@ class Scanner {
   // Plans the next base record, giving its opening to the workers when the
   // caller scans it; false after the last or when enough are planned.
   bool PlanNext(OpeningWork& openings);
-  // Gives the workers the next stretch of the base being shown after its
-  // first; false when there is none left to give.
+  // Gives the workers the stretches after the first of the bases planned,
+  // in order, as far as there is room: those of a large base while the
+  // bases before it are shown.
+  void GiveStretches(OpeningWork& openings, StretchWork& stretches);
+  // Gives the next stretch of the base after its first; false when there
+  // is none left to give.
   bool GiveStretch(PlannedScan& planned, StretchWork& work);
-  // Shows the start of the base's row from its opening; false when an
-  // error ended it there.
-  bool BeginBase(PlannedScan& planned, const ScanOpening& opening);
+  // What the base's opening found.
+  void TakeOpening(PlannedScan& planned, const ScanOpening& opening);
+  // Shows the start of the base's row; false when an error ended it there.
+  bool BeginBase(PlannedScan& planned);
   void TakeStretch(PlannedScan& planned, const ScanStretch& stretch);
   void EndBase(PlannedScan& planned);
   // The keyboard is looked at once per stretch of headers: often enough
@@ -162,8 +168,25 @@ bool Scanner::PlanNext(OpeningWork& openings) {
   return false;
 }
 
+void Scanner::GiveStretches(OpeningWork& openings, StretchWork& stretches) {
+  size_t ahead = 0;  // the opening of the next base not begun, among those not taken back
+  for (PlannedScan& planned : planned_) {
+    if (stretches.Full()) return;
+    if (!planned.scanned) continue;
+    if (!planned.begun) {
+      // Looked at once it is done: the workers are not waited for here.
+      if (!planned.opened && !openings.Done(ahead)) return;
+      if (!planned.opened) TakeOpening(planned, openings.Peek(ahead));
+      ++ahead;
+    }
+    while (!stretches.Full() && GiveStretch(planned, stretches)) {
+    }
+    if (!planned.ended && planned.next_first < planned.count) return;  // its turn first
+  }
+}
+
 bool Scanner::GiveStretch(PlannedScan& planned, StretchWork& work) {
-  if (planned.ended || planned.next_first >= planned.count) return false;
+  if (!planned.opened || planned.ended || planned.next_first >= planned.count) return false;
   ScanStretchJob& job = work.NextJob();
   job.header_path = planned.header_path;
   job.caller = &caller_;
@@ -177,6 +200,17 @@ bool Scanner::GiveStretch(PlannedScan& planned, StretchWork& work) {
   return true;
 }
 
+void Scanner::TakeOpening(PlannedScan& planned, const ScanOpening& opening) {
+  planned.opened = true;
+  planned.scan_error = opening.scan_error;
+  planned.open_failed = opening.open_failed;
+  planned.header_path = opening.header_path;
+  planned.count = opening.count;
+  planned.last_read = opening.last_read;
+  planned.next_first = static_cast<uint32_t>(opening.first.marks.size());
+  planned.ended = opening.first.headers_ended;
+}
+
 AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Threading threading) {
   const size_t threads = WorkerThreads(kScanThreads, threading);
   OpeningWork openings(threads, 2 * threads + 2, OpenScanBase);
@@ -185,6 +219,7 @@ AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Thre
     while (!openings.Full() && PlanNext(openings)) {
     }
     if (planned_.empty()) return AreaResult::kDone;
+    GiveStretches(openings, stretches);
     PlannedScan& planned = planned_.front();
     if (!planned.begun) {
       planned.begun = true;
@@ -194,16 +229,12 @@ AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Thre
         continue;
       }
       const ScanOpening& opening = openings.Front();
-      const bool opened = BeginBase(planned, opening);
+      if (!planned.opened) TakeOpening(planned, opening);
+      const bool opened = BeginBase(planned);
       if (opened && Aborted(planned)) return AreaResult::kAborted;
-      if (opened) {
-        TakeStretch(planned, opening.first);
-        planned.next_first = static_cast<uint32_t>(opening.first.marks.size());
-        planned.ended = opening.first.headers_ended;
-      }
+      if (opened) TakeStretch(planned, opening.first);
       openings.PopFront();
-    }
-    while (!stretches.Full() && GiveStretch(planned, stretches)) {
+      continue;
     }
     if (planned.stretches_given > 0) {
       if (Aborted(planned)) return AreaResult::kAborted;
@@ -214,6 +245,7 @@ AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Thre
       --planned.stretches_given;
       continue;
     }
+    if (!planned.ended && planned.next_first < planned.count) continue;  // more of it to give
     EndBase(planned);
     planned_.pop_front();
   }
@@ -229,12 +261,7 @@ bool Scanner::Aborted(const PlannedScan& planned) {
   return true;
 }
 
-bool Scanner::BeginBase(PlannedScan& planned, const ScanOpening& opening) {
-  planned.scan_error = opening.scan_error;
-  planned.open_failed = opening.open_failed;
-  planned.header_path = opening.header_path;
-  planned.count = opening.count;
-  planned.last_read = opening.last_read;
+bool Scanner::BeginBase(PlannedScan& planned) {
   ScanAreaEntry& entry = table_.Entry(planned.area);
   entry.Mode = kScannedMode;
   terminal_.WritePiped(RowStartText(planned.area, StripBaseTitle(planned.base), false));
