@@ -40,8 +40,13 @@ bool HeaderStream::Next(std::string_view* header) {
   if (index_ >= count_) return false;
   if (position_ == end_) {
     if (error_ != 0) return false;
-    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockBytes);
     const uint32_t wanted = std::min(kBlockRecords, count_ - index_);
+    // As large as the file needs, up to a block: a small file costs no
+    // block's worth of fresh memory.
+    if (wanted > capacity_) {
+      capacity_ = index_ == 0 && count_ < kBlockRecords ? wanted : kBlockRecords;
+      block_ = std::make_unique_for_overwrite<char[]>(size_t{capacity_} * MsgHeaderRec::kSize);
+    }
     uint32_t whole = 0;
     error_ = ReadHeaders(file_, index_, wanted, block_.get(), &whole);
     // A file cut short since it was opened ends the stream after the last

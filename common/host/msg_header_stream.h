@@ -5,9 +5,9 @@
 //
 // HeaderStream reads a file front to back in large blocks, one header at a
 // time: the file is read in one sweep (as fast as copying it), and only one
-// block is held, whatever the number of messages. The block stays allocated
-// across Close and Open, so that one stream reads base after base without
-// allocating.
+// block is held, whatever the number of messages (a smaller one for a file
+// of fewer headers). The block stays allocated across Close and Open, so
+// that one stream reads base after base without allocating.
 //
 // The number of headers is taken once, when the file is opened (whole records
 // only; a partial record left at the end by a writer that was cut off is not
@@ -65,7 +65,8 @@ class HeaderStream {
 
  private:
   platform::File file_;
-  std::unique_ptr<char[]> block_;  // kBlockRecords headers, once allocated
+  std::unique_ptr<char[]> block_;  // room for capacity_ headers, at most kBlockRecords
+  uint32_t capacity_ = 0;
   size_t position_ = 0;
   size_t end_ = 0;
   uint32_t count_ = 0;
