@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -194,5 +195,34 @@ class OrderedWork {
   bool stopping_ = false;
   bool started_ = false;  // the workers, with the first job
 };
+
+// For work planned as a list of items, each opened by a job of `openings`
+// (given in the list's order, for the items `opens` says) and then done in
+// stretches given to `stretches`: gives the items' stretches in list order
+// as far as there is room, so that a large item's are under way while the
+// items before it are taken back. An item's opening is looked at once it is
+// done, never waited for, and stays to be taken back when the item comes to
+// the front; `take(item, opening)` keeps what it found and sets
+// item.opened. An item begun has had its opening taken back. `give(item)`
+// gives its next stretch, false when none is left to give; `more(item)`
+// tells whether any is.
+template <typename Item, typename Openings, typename Stretches, typename Opens, typename Take,
+          typename Give, typename More>
+void GiveStretchesInOrder(std::deque<Item>& items, Openings& openings, Stretches& stretches,
+                          Opens opens, Take take, Give give, More more) {
+  size_t ahead = 0;  // the next unbegun item's opening, among those not taken back
+  for (Item& item : items) {
+    if (stretches.Full()) return;
+    if (!opens(item)) continue;
+    if (!item.begun) {
+      if (!item.opened && !openings.Done(ahead)) return;
+      if (!item.opened) take(item, openings.Peek(ahead));
+      ++ahead;
+    }
+    while (!stretches.Full() && give(item)) {
+    }
+    if (more(item)) return;  // its turn before the next item's
+  }
+}
 
 }  // namespace ks

@@ -95,6 +95,9 @@ class QwkWriter {
   // Gives the next stretch after the first of the base that has a bundled
   // message; false when there is none left.
   bool GiveStretch(PlannedBase& base, StretchWork& work);
+  static bool MoreToGive(const PlannedBase& base) {
+    return base.opened && base.takes_part && !base.ended && base.next_first < base.count;
+  }
   // What the base's opening found.
   void TakeOpening(PlannedBase& base, const QwkOpening& opening);
   // Begins the base: "Error", or its index file and entry.
@@ -162,7 +165,7 @@ bool QwkWriter::Run() {
         if (stretch.headers_ended) base.ended = true;
         stretches.PopFront();
         --base.stretches_given;
-      } else if (!base.takes_part || base.ended || base.next_first >= base.count) {
+      } else if (!MoreToGive(base)) {
         if (base.index.is_open()) base.index.Close();
         bar_.Advance(written_);
         planned_.pop_front();
@@ -259,20 +262,10 @@ void QwkWriter::GiveOpening(PlannedBase& planned, const MsgBaseFiles& files, boo
 }
 
 void QwkWriter::GiveStretches(OpeningWork& openings, StretchWork& stretches) {
-  size_t ahead = 0;  // the opening of the next base not begun, among those not taken back
-  for (PlannedBase& base : planned_) {
-    if (stretches.Full()) return;
-    if (!base.opening_given) continue;
-    if (!base.begun) {
-      // Looked at once it is done: the workers are not waited for here.
-      if (!base.opened && !openings.Done(ahead)) return;
-      if (!base.opened) TakeOpening(base, openings.Peek(ahead));
-      ++ahead;
-    }
-    while (!stretches.Full() && GiveStretch(base, stretches)) {
-    }
-    if (base.takes_part && !base.ended && base.next_first < base.count) return;  // its turn first
-  }
+  GiveStretchesInOrder(
+      planned_, openings, stretches, [](const PlannedBase& base) { return base.opening_given; },
+      [this](PlannedBase& base, const QwkOpening& opening) { TakeOpening(base, opening); },
+      [this, &stretches](PlannedBase& base) { return GiveStretch(base, stretches); }, MoreToGive);
 }
 
 void QwkWriter::TakeOpening(PlannedBase& base, const QwkOpening& opening) {
@@ -285,7 +278,7 @@ void QwkWriter::TakeOpening(PlannedBase& base, const QwkOpening& opening) {
 }
 
 bool QwkWriter::GiveStretch(PlannedBase& base, StretchWork& work) {
-  while (base.opened && base.takes_part && !base.ended && base.next_first < base.count) {
+  while (MoreToGive(base)) {
     QwkStretchJob& job = work.NextJob();
     const uint32_t first = base.next_first;
     const uint32_t count = std::min(kQwkStretchHeaders, base.count - first);

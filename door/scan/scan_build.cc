@@ -84,6 +84,9 @@ class Scanner {
   // Gives the next stretch of the base after its first; false when there
   // is none left to give.
   bool GiveStretch(PlannedScan& planned, StretchWork& work);
+  static bool MoreToGive(const PlannedScan& planned) {
+    return !planned.ended && planned.next_first < planned.count;
+  }
   // What the base's opening found.
   void TakeOpening(PlannedScan& planned, const ScanOpening& opening);
   // Shows the start of the base's row; false when an error ended it there.
@@ -169,24 +172,15 @@ bool Scanner::PlanNext(OpeningWork& openings) {
 }
 
 void Scanner::GiveStretches(OpeningWork& openings, StretchWork& stretches) {
-  size_t ahead = 0;  // the opening of the next base not begun, among those not taken back
-  for (PlannedScan& planned : planned_) {
-    if (stretches.Full()) return;
-    if (!planned.scanned) continue;
-    if (!planned.begun) {
-      // Looked at once it is done: the workers are not waited for here.
-      if (!planned.opened && !openings.Done(ahead)) return;
-      if (!planned.opened) TakeOpening(planned, openings.Peek(ahead));
-      ++ahead;
-    }
-    while (!stretches.Full() && GiveStretch(planned, stretches)) {
-    }
-    if (!planned.ended && planned.next_first < planned.count) return;  // its turn first
-  }
+  GiveStretchesInOrder(
+      planned_, openings, stretches, [](const PlannedScan& planned) { return planned.scanned; },
+      [this](PlannedScan& planned, const ScanOpening& opening) { TakeOpening(planned, opening); },
+      [this, &stretches](PlannedScan& planned) { return GiveStretch(planned, stretches); },
+      MoreToGive);
 }
 
 bool Scanner::GiveStretch(PlannedScan& planned, StretchWork& work) {
-  if (!planned.opened || planned.ended || planned.next_first >= planned.count) return false;
+  if (!planned.opened || !MoreToGive(planned)) return false;
   ScanStretchJob& job = work.NextJob();
   job.header_path = planned.header_path;
   job.caller = &caller_;
@@ -245,7 +239,7 @@ AreaResult Scanner::ScanBaseAreas(const ScanPacketWriter& writer, bool qwk, Thre
       --planned.stretches_given;
       continue;
     }
-    if (!planned.ended && planned.next_first < planned.count) continue;  // more of it to give
+    if (MoreToGive(planned)) continue;
     EndBase(planned);
     planned_.pop_front();
   }
