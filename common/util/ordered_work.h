@@ -8,17 +8,17 @@
 // The jobs are started in order. Taking back a job that is not done yet, or
 // looking at a later one, has the calling thread do the next jobs no worker
 // has started, until it is; so with no worker threads at all every job is
-// done by the caller, one after the other. The worker
-// threads are lent by the process's pool (worker_pool.h) with the first job
-// given, so that work given no job takes none, and go back to it when the
-// object is destroyed.
+// done by the caller, one after the other. The worker threads, at most
+// `threads`, are lent by the process's pool (worker_pool.h) as jobs are
+// given, and go back to it as soon as no job is left to start: work given no
+// job takes none, and none waits here for work.
 //
 // Each thread, the caller's included, has a Scratch of its own that the work
 // may keep open files and buffers in. An exception thrown by the work is
 // caught on its thread and thrown again by Front, on the caller's thread, when
 // that job is taken back; the jobs after it are not waited for. Destroying
-// the object lets running jobs end, leaves queued ones undone and joins the
-// threads.
+// the object lets running jobs end, leaves queued ones undone and waits for
+// the workers to go back to the pool.
 #pragma once
 
 #include <algorithm>
@@ -61,14 +61,13 @@ class OrderedWork {
   using Work = std::function<void(Job&, Scratch&, Result&)>;
 
   OrderedWork(size_t threads, size_t window, Work work)
-      : work_(std::move(work)), slots_(window < 1 ? 1 : window), scratches_(threads + 1) {}
+      : work_(std::move(work)), slots_(window < 1 ? 1 : window), scratches_(threads + 1) {
+    for (size_t t = threads; t > 0; --t) free_scratches_.push_back(t - 1);
+  }
   ~OrderedWork() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    work_ready_.notify_all();
-    for (const std::shared_ptr<WorkerPool::Task>& worker : workers_) worker->Wait();
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    all_back_.wait(lock, [this] { return serving_ == 0; });
   }
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
@@ -82,13 +81,15 @@ class OrderedWork {
   // with Submit. Not when Full.
   Job& NextJob() { return slots_[submitted_ % slots_.size()].job; }
   void Submit() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slots_[submitted_ % slots_.size()].state = State::kQueued;
-      ++submitted_;
-    }
-    if (!started_) StartWorkers();
-    work_ready_.notify_one();
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[submitted_ % slots_.size()].state = State::kQueued;
+    ++submitted_;
+    // One more worker while fewer serve than may.
+    if (free_scratches_.empty()) return;
+    const size_t scratch = free_scratches_.back();
+    free_scratches_.pop_back();
+    ++serving_;
+    WorkerPool::Shared().Start([this, scratch] { Serve(scratch); });
   }
 
   // The result of the oldest job not taken back, once it is done; valid
@@ -156,44 +157,38 @@ class OrderedWork {
     return slot;
   }
 
-  void StartWorkers() {
-    started_ = true;
-    const size_t threads = scratches_.size() - 1;
-    workers_.reserve(threads);
-    for (size_t t = 0; t < threads; ++t)
-      workers_.push_back(WorkerPool::Shared().Start([this, t] { Serve(scratches_[t]); }));
-  }
-
-  void Serve(Scratch& scratch) {
+  // A worker lent by the pool: does jobs not started while there are any,
+  // then goes back to the pool.
+  void Serve(size_t scratch) {
     std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      work_ready_.wait(lock, [this] { return stopping_ || next_start_ < submitted_; });
-      if (stopping_) return;
+    while (!stopping_ && next_start_ < submitted_) {
       Slot& slot = slots_[next_start_ % slots_.size()];
       ++next_start_;
       slot.state = State::kRunning;
       lock.unlock();
-      Run(slot, scratch);
+      Run(slot, scratches_[scratch]);
       lock.lock();
       slot.state = State::kDone;
       job_done_.notify_all();
     }
+    free_scratches_.push_back(scratch);
+    if (--serving_ == 0) all_back_.notify_all();
   }
 
   Work work_;
   std::vector<Slot> slots_;
-  std::vector<Scratch> scratches_;  // one per worker, the caller's last
-  std::vector<std::shared_ptr<WorkerPool::Task>> workers_;
+  std::vector<Scratch> scratches_;      // one per worker, the caller's last
+  std::vector<size_t> free_scratches_;  // of the workers not serving now
+  size_t serving_ = 0;                  // workers lent and not gone back
   std::mutex mutex_;
-  std::condition_variable work_ready_;
   std::condition_variable job_done_;
+  std::condition_variable all_back_;
   // Job sequence numbers: taken back below head_, started below next_start_,
   // given below submitted_.
   uint64_t head_ = 0;
   uint64_t next_start_ = 0;
   uint64_t submitted_ = 0;
   bool stopping_ = false;
-  bool started_ = false;  // the workers, with the first job
 };
 
 // For work planned as a list of items, each opened by a job of `openings`
