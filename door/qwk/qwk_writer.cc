@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
 #include "common/platform/directory.h"

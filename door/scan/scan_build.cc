@@ -4,7 +4,6 @@
 #include <deque>
 #include <string>
 
-#include "common/doorfiles/host_scan_file.h"
 #include "common/host/msg_base_list.h"
 #include "common/host/msg_files.h"
 #include "common/host/msg_header_stream.h"
