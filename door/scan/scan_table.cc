@@ -20,8 +20,6 @@ void ScanTable::Begin(const platform::DriveMap& drives, const std::string& name,
   SelectedTotal = 0;
   AreaLimitHit = PacketLimitHit = UserLimitHit = false;
   TotalDownload = 0;
-  drives_ = &drives;
-  name_ = name;
   // The node's own file, always made under the name given.
   CheckDos(file_.OpenAsWritten(drives, name, platform::OpenMode::kCreate));
   written_ = 0;
@@ -32,8 +30,10 @@ void ScanTable::Delete() {
   appended_.clear();
   read_ahead_.clear();
   if (!file_.is_open()) return;
+  // Deleted under the name it was made with: no lookup of its spelling.
+  const std::string path = file_.path();
   CheckDos(file_.Close());
-  CheckDos(platform::DeleteFile(*drives_, name_));
+  CheckDos(platform::DeleteNativeFile(path));
 }
 
 bool ScanTable::AreaBundled(uint32_t area) const {

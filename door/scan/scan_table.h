@@ -181,8 +181,6 @@ class ScanTable {
  private:
   std::vector<ScanAreaEntry> entries_;
   ScanLimits limits_;
-  const platform::DriveMap* drives_ = nullptr;
-  std::string name_;
   // Bytes gathered before they are written, and read at once.
   static constexpr size_t kAppendedBytes = 64 * 1024;
   static constexpr size_t kReadAhead = 64 * 1024;
