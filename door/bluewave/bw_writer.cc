@@ -163,23 +163,16 @@ bool BlueWaveWriter::GiveStretch(StretchWork& work) {
       continue;
     }
     PlannedArea& area = planned_.back();
-    if (area.next_first >= area.count) {
+    BwStretchJob& job = work.NextJob();
+    if (!table_.NextBundledStretch(area.area, area.count, kBwStretchHeaders, &area.next_first,
+                                   &job.first, &job.selection)) {
       area.fully_given = true;
       continue;
     }
-    BwStretchJob& job = work.NextJob();
-    const uint32_t first = area.next_first;
-    const uint32_t count = std::min(kBwStretchHeaders, area.count - first);
-    area.next_first += count;
-    table_.ReadBlock(area.area, first, count, &job.selection);
-    if (std::none_of(job.selection.begin(), job.selection.end(),
-                     [](char c) { return IsBundled(static_cast<uint8_t>(c)); }))
-      continue;
     job.header_path = area.files.header_path;
     job.text_path = area.files.text_path;
     job.date_kind = area.files.date_kind;
     job.first_number = area.files.first_number;
-    job.first = first;
     work.Submit();
     ++area.stretches_given;
     return true;

@@ -76,8 +76,7 @@ void OpenQwkBase(QwkOpeningJob& job, QwkStretchScratch& scratch, QwkOpening& out
   out.header_path = first.header_path = first.header_file.path();
   out.text_path = first.text_path = first.text_file.path();
   if (!job.index_name.empty()) out.index_error = out.index.Create(*job.drives, job.index_name);
-  if (std::none_of(first.selection.begin(), first.selection.end(),
-                   [](char c) { return IsBundled(static_cast<uint8_t>(c)); })) {
+  if (!AnyBundled(first.selection)) {
     first.header_file = platform::File();
     first.text_file = platform::File();
     return;

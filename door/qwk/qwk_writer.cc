@@ -277,26 +277,19 @@ void QwkWriter::TakeOpening(PlannedBase& base, const QwkOpening& opening) {
 }
 
 bool QwkWriter::GiveStretch(PlannedBase& base, StretchWork& work) {
-  while (MoreToGive(base)) {
-    QwkStretchJob& job = work.NextJob();
-    const uint32_t first = base.next_first;
-    const uint32_t count = std::min(kQwkStretchHeaders, base.count - first);
-    base.next_first += count;
-    table_.ReadBlock(base.area, first, count, &job.selection);
-    if (std::none_of(job.selection.begin(), job.selection.end(),
-                     [](char c) { return IsBundled(static_cast<uint8_t>(c)); }))
-      continue;
-    job.header_path = base.files.header_path;
-    job.text_path = base.files.text_path;
-    job.status = base.files.status;
-    job.first_number = base.files.first_number;
-    job.conference = base.files.conference;
-    job.first = first;
-    work.Submit();
-    ++base.stretches_given;
-    return true;
-  }
-  return false;
+  if (!MoreToGive(base)) return false;
+  QwkStretchJob& job = work.NextJob();
+  if (!table_.NextBundledStretch(base.area, base.count, kQwkStretchHeaders, &base.next_first,
+                                 &job.first, &job.selection))
+    return false;
+  job.header_path = base.files.header_path;
+  job.text_path = base.files.text_path;
+  job.status = base.files.status;
+  job.first_number = base.files.first_number;
+  job.conference = base.files.conference;
+  work.Submit();
+  ++base.stretches_given;
+  return true;
 }
 
 void QwkWriter::Begin(PlannedBase& base, QwkOpening* opening) {

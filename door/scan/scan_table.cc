@@ -90,6 +90,18 @@ void ScanTable::ReadBlock(uint32_t area, uint32_t first, uint32_t count, std::st
   read_ahead_.copy(bytes->data(), count, offset - read_ahead_start_);
 }
 
+bool ScanTable::NextBundledStretch(uint32_t area, uint32_t end, uint32_t stretch, uint32_t* next,
+                                   uint32_t* first, std::string* bytes) {
+  while (*next < end) {
+    *first = *next;
+    const uint32_t count = std::min(stretch, end - *next);
+    *next += count;
+    ReadBlock(area, *first, count, bytes);
+    if (AnyBundled(*bytes)) return true;
+  }
+  return false;
+}
+
 void ScanTable::WriteBlock(uint32_t area, uint32_t first, std::string_view bytes) {
   const ScanAreaEntry& entry = Entry(area);
   // Only the area's own bytes are ever written: a neighbour stays intact.

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/platform/dos_path.h"
@@ -77,6 +78,12 @@ inline constexpr uint8_t kIneligible = 0x80;    // not for this caller; no other
 // Whether a writer bundles the message of this selection byte.
 constexpr bool IsBundled(uint8_t selection) {
   return (selection & kIsSelected) != 0 && (selection & kIneligible) == 0;
+}
+// Whether it bundles any of these messages.
+inline bool AnyBundled(std::string_view selection) {
+  for (char c : selection)
+    if (IsBundled(static_cast<uint8_t>(c))) return true;
+  return false;
 }
 
 // The bytes of header size + text that a chosen message adds to ByteSize.
@@ -169,6 +176,13 @@ class ScanTable {
   // (blocks for walking a large area without holding it whole).
   void ReadBlock(uint32_t area, uint32_t first, uint32_t count, std::string* bytes);
   void WriteBlock(uint32_t area, uint32_t first, std::string_view bytes);
+  // For a writer going through `area` in stretches of `stretch` messages,
+  // as far as its message `end`: reads the bytes of the next stretch from
+  // `*next` on that holds a bundled message into `*bytes`, its first
+  // message into `*first`, and moves `*next` past it and every stretch
+  // passed over. False when none is left.
+  bool NextBundledStretch(uint32_t area, uint32_t end, uint32_t stretch, uint32_t* next,
+                          uint32_t* first, std::string* bytes);
 
   // The area's MessageCount bytes into selection(), back to the same place,
   // and released.
