@@ -103,6 +103,7 @@
 #include "common/host/msg_header_rec.h"
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
+#include "common/util/ordered_work.h"
 #include "door/bluewave/bw_fti_rec.h"
 #include "door/bluewave/bw_inf.h"
 #include "door/bluewave/bw_packet_files.h"
@@ -518,6 +519,10 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
   session.areas.SelectedList() = selected;
   session.areas.NumberReadableBases(
       session.message_bases, [&session](const MsgBaseRec& base) { return session.CanRead(base); });
+
+  // The door's menu starts the threads its downloads borrow while the
+  // caller reads it, and a /D before its first download.
+  PrestartWorkers();
 
   Bundled result;
   const double cpu_start = CpuSeconds();

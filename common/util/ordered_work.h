@@ -52,6 +52,16 @@ inline size_t WorkerThreads(size_t at_most, Threading threading = Threading::kWo
   return processors <= 1 ? 0 : std::min<size_t>(processors - 1, at_most);
 }
 
+// Worker threads one kind of work takes besides the caller's (the scan's
+// openings, a writer's stretches): enough that the caller's thread seldom
+// waits, leaving the other processors to the BBS's other nodes.
+constexpr size_t kWorkersPerKind = 3;
+
+// Starts the pool's threads that a download's first work borrows, ahead of
+// it: for the menu, while the caller reads it, so that his first download
+// does not wait for threads to start.
+inline void PrestartWorkers() { WorkerPool::Shared().Prestart(WorkerThreads(kWorkersPerKind)); }
+
 template <typename Job, typename Result, typename Scratch>
 class OrderedWork {
  public:

@@ -26,9 +26,18 @@ std::shared_ptr<WorkerPool::Task> WorkerPool::Start(std::function<void()> run) {
     task_waiting_.notify_one();
   } else {
     ++threads_;
-    std::thread([this] { Serve(); }).detach();
+    std::thread([this] { Serve(false); }).detach();
   }
   return task;
+}
+
+void WorkerPool::Prestart(size_t threads) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  while (threads_ < threads) {
+    ++threads_;
+    ++waiting_;  // free before it runs: a task given meanwhile is its own
+    std::thread([this] { Serve(true); }).detach();
+  }
 }
 
 size_t WorkerPool::threads() const {
@@ -36,9 +45,9 @@ size_t WorkerPool::threads() const {
   return threads_;
 }
 
-void WorkerPool::Serve() {
+void WorkerPool::Serve(bool counted) {
   std::unique_lock<std::mutex> lock(mutex_);
-  ++waiting_;
+  if (!counted) ++waiting_;
   for (;;) {
     task_waiting_.wait(lock, [this] { return !tasks_.empty(); });
     --waiting_;

@@ -43,12 +43,18 @@ class WorkerPool {
   // waits.
   std::shared_ptr<Task> Start(std::function<void()> run);
 
+  // Starts threads until the pool has `threads`, without waiting for them:
+  // the first work given later finds them free, and need not wait for a
+  // thread to start. Threads started so are counted free at once.
+  void Prestart(size_t threads);
+
   // The threads started so far.
   size_t threads() const;
 
  private:
   WorkerPool() = default;
-  void Serve();
+  // A thread's life; `counted` when it was counted free before it ran.
+  void Serve(bool counted);
 
   mutable std::mutex mutex_;
   std::condition_variable task_waiting_;

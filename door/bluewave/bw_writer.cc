@@ -22,7 +22,7 @@ constexpr uint32_t kKeyCheckInterval = 32;
 // Areas planned ahead of the one being written, at most.
 constexpr size_t kPlannedAhead = 64;
 // Threads making stretches besides the writer's own.
-constexpr size_t kStretchThreads = 3;
+constexpr size_t kStretchThreads = kWorkersPerKind;
 
 using StretchWork = OrderedWork<BwStretchJob, BwStretch, BwStretchScratch>;
 

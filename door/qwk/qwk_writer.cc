@@ -30,10 +30,8 @@ constexpr size_t kPlannedAhead = 64;
 using OpeningWork = OrderedWork<QwkOpeningJob, QwkOpening, QwkStretchScratch>;
 using StretchWork = OrderedWork<QwkStretchJob, QwkStretch, QwkStretchScratch>;
 
-// Threads opening bases and making stretches besides the writer's own:
-// enough that the writing never waits for them, leaving the other
-// processors to the BBS's other nodes.
-constexpr size_t kStretchThreads = 3;
+// Threads opening bases and making stretches besides the writer's own.
+constexpr size_t kStretchThreads = kWorkersPerKind;
 
 // The e-mail base or one base record, in packet order, planned ahead of its
 // writing. A base that may take part is opened on a worker with its first

@@ -25,7 +25,7 @@ namespace {
 // Bases planned ahead of the one being shown, at most.
 constexpr size_t kPlannedAhead = 64;
 // Threads opening bases and classifying stretches besides the scan's own.
-constexpr size_t kScanThreads = 3;
+constexpr size_t kScanThreads = kWorkersPerKind;
 
 enum class AreaResult { kDone, kAborted };
 

@@ -2,6 +2,7 @@
 
 #include "common/host/msg_title.h"
 #include "common/util/file_name.h"
+#include "common/util/ordered_work.h"
 #include "door/session/banner.h"
 #include "door/session/session_end.h"
 #include "door/terminal/program_end.h"
@@ -108,6 +109,7 @@ void MenuLoop(Session& session, const MenuActions& actions) {
     }
     show_prompt = true;
     terminal.state().AllowedChars = PrintableAscii() + "\r";
+    PrestartWorkers();  // while the caller reads the menu; once in a visit
     char key = terminal.GetMenuKey(UserFlag(session, DoorUserRec::kHotkeys));
     switch (key) {
       case '?':
@@ -155,6 +157,7 @@ void RunMainMenu(Session& session, const MenuActions& actions) {
       session.message_bases, [&session](const MsgBaseRec& base) { return session.CanRead(base); });
   terminal.ResumeIdle();
   if (session.state.AutoUpload || session.state.AutoDownload) {
+    if (session.state.AutoDownload) PrestartWorkers();
     if (session.state.AutoUpload && actions.upload) actions.upload(session);
     if (session.state.AutoDownload && actions.download) actions.download(session);
   } else {
