@@ -26,9 +26,10 @@
 // touching such memory again costs far more than the writing itself):
 //   - cat of the same files to /dev/null (the floor: reading them once);
 //   - a QWK download through the door's own code with no keywords and no
-//     filters: PrepareQwkFiles, BuildScanTable (an automatic download, so no
-//     bundling prompt) with WriteQwkPacket as its writer, CloseQwkFiles;
-//     archiving is left out;
+//     filters: PrepareQwkFiles (on a thread of the pool, as the door makes
+//     the packet files while it scans), BuildScanTable (an automatic
+//     download, so no bundling prompt) with WriteQwkPacket as its writer,
+//     CloseQwkFiles; archiving is left out;
 //   - the same with two keywords and a filter;
 //   - a Blue Wave download the same way (PreparePacketFiles, WriteInfHeader,
 //     BuildScanTable with WriteInfAreaRecord and BundleBlueWave,
@@ -104,6 +105,7 @@
 #include "common/platform/directory.h"
 #include "common/platform/file.h"
 #include "common/util/ordered_work.h"
+#include "common/util/work_ahead.h"
 #include "door/bluewave/bw_fti_rec.h"
 #include "door/bluewave/bw_inf.h"
 #include "door/bluewave/bw_packet_files.h"
@@ -533,13 +535,17 @@ Bundled BundleOnce(const std::string& root, const std::vector<uint16_t>& selecte
   ScanPacketWriter writer;
   bool written = false;
   if (format == Format::kQwk) {
+    // As the door does: the packet files are made while the scan runs.
     QwkFiles files;
-    PrepareQwkFiles(session, &files);
+    WorkAhead making;
+    making.Start([&session, &files] { PrepareQwkFiles(session, &files); });
     writer.WritePacket = [&](ScanTable& scanned) {
+      making.Finish();
       result.scan_seconds = Seconds(std::chrono::steady_clock::now() - start);
       return WriteQwkPacket(session, scanned, files, areas, emails);
     };
     written = BuildScanTable(session, table, true, writer);
+    making.Finish();
     CloseQwkFiles(&files);
   } else {
     BlueWaveFiles files;

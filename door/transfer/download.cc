@@ -6,6 +6,7 @@
 #include "common/host/msg_email.h"
 #include "common/platform/directory.h"
 #include "common/util/date_time.h"
+#include "common/util/work_ahead.h"
 #include "door/bluewave/bw_inf.h"
 #include "door/bluewave/bw_packet_files.h"
 #include "door/bluewave/bw_writer.h"
@@ -42,20 +43,26 @@ void TellNothingBundled(Session& session) {
 }
 
 // The scan, the bundling and the QWK writer; true when a packet with at
-// least one message was written. The files are closed at every end.
+// least one message was written. The packet files are made while the scan
+// runs, which touches nothing in the work directory: the writer waits for
+// them, and a failure to make them ends the door there. The files are
+// closed at every end.
 bool BuildQwkPacket(Session& session, DownloadState& download) {
   QwkFiles files;
-  PrepareQwkFiles(session, &files);
+  WorkAhead making;
+  making.Start([&session, &files] { PrepareQwkFiles(session, &files); });
   StartWrittenEmailList(&download.emails);
   bool nothing_bundled = false;
   ScanPacketWriter writer;
   writer.WritePacket = [&](ScanTable& table) {
+    making.Finish();
     if (!WriteQwkPacket(session, table, files, download.areas, download.emails)) return false;
     // Block 0 is the producer's; a packet of it alone holds no message.
     nothing_bundled = files.messages.NextBlock() <= 1;
     return !nothing_bundled;
   };
   const bool built = BuildScanTable(session, download.table, true, writer);
+  making.Finish();  // a scan the caller ended
   CloseQwkFiles(&files);
   if (nothing_bundled) TellNothingBundled(session);
   return built;

@@ -90,6 +90,27 @@ TEST(DownloadDiskFull, APacketThatFindsNoRoomEndsTheDoorAndMovesNoPointer) {
   }
 }
 
+TEST(DownloadDiskFull, APacketFileThatCannotBeMadeEndsTheDoorAndMovesNoPointer) {
+  // The packet files are made while the scan runs. A mount point named
+  // CONTROL.DAT survives the clearing of the work directory, so CONTROL.DAT
+  // cannot be made, and that failure is the one that ends the door.
+  fixture::ScanRig rig;
+  rig.door_user().Set(DoorUserRec::UseQwk, 1);
+  rig.AddBase(fixture::LocalBase("GEN", 7, "General"));
+  PostBulk(rig, 3);
+  rig.SetLastRead("GEN", 1000);
+  const std::string work = rig.bbs().NativeDir("temp") + "1/";
+  platform::MakeDirectory({}, work);
+  platform::MakeDirectory({}, work + "CONTROL.DAT");
+  fixture::SmallDisk disk(work + "CONTROL.DAT", 4096);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+
+  EXPECT_EQ(FailingDownload(rig), 5);
+  const std::string scan = Contents(rig.msg_dir() + "GEN.SCN");
+  EXPECT_EQ(HostScanRec(scan.substr(HostScanRec::kSize)).Get(HostScanRec::LastRead), 1000);
+  EXPECT_FALSE(platform::RegularFileExists({}, work + "MESSAGES.DAT"));
+}
+
 TEST(DownloadDiskFull, AScanFileThatFindsNoRoomStaysWholeAndItsBaseIsPassedOver) {
   fixture::ScanRig rig;
   rig.door_user().Set(DoorUserRec::UseQwk, 1);
