@@ -13,6 +13,12 @@ namespace {
 
 // Pieces handed over and not yet written, at most: HandOver waits for room.
 constexpr size_t kPiecesWaiting = 3;
+// The buffer's first size; it doubles as it fills, up to a megabyte and a
+// quarter.
+constexpr size_t kFirstBufferBytes = 64 * 1024;
+// A piece handed over of less than this is copied into the buffer, which
+// costs less than waking the writing thread for it, or starting it.
+constexpr size_t kCopiedPiece = 64 * 1024;
 
 }  // namespace
 
@@ -28,9 +34,13 @@ int PacketFileWriter::Create(const platform::DriveMap& drives, std::string_view 
 }
 
 void PacketFileWriter::Grow(size_t at_least) {
-  // Sized once (a zero fill of new memory only), then used again and again:
-  // the buffer goes at a megabyte, so a quarter more holds any text after.
-  buffer_.resize(std::max(at_least, kBufferBytes + kBufferBytes / 4));
+  // Grown as it fills, so that a small packet's file does not zero and fault
+  // in a megabyte and more it never uses; then used again and again. The
+  // buffer goes at a megabyte, so a quarter more holds any text after.
+  const size_t most = kBufferBytes + kBufferBytes / 4;
+  size_t size = std::max(buffer_.size(), kFirstBufferBytes);
+  while (size < at_least && size < most) size = std::min(2 * size, most);
+  buffer_.resize(std::max(at_least, size));
 }
 
 void PacketFileWriter::HandOver() {
@@ -47,6 +57,11 @@ void PacketFileWriter::HandOver() {
 
 void PacketFileWriter::HandOver(std::string* bytes, size_t length) {
   if (length == 0) return;
+  if (length < kCopiedPiece) {
+    Append(std::string_view(bytes->data(), length));
+    bytes->clear();
+    return;
+  }
   HandOver();  // the buffer's bytes come first
   if (threading_ == Threading::kOneThread) {
     CheckDos(WriteOut(handed_, std::string_view(bytes->data(), length)));

@@ -35,11 +35,12 @@
 
 namespace ks {
 
-// A packet file written from its start through a buffer. Once the buffer
-// holds a megabyte it goes to a thread of the file's own, which writes it
-// while the writer fills the next (at most a few wait), with disk space set
-// aside ahead of the writes; a file that never fills its buffer never starts
-// the thread. Sizes count every byte put in, written or not.
+// A packet file written from its start through a buffer, grown as it
+// fills. Once the buffer holds a megabyte it goes to a thread of the file's
+// own, which writes it while the writer fills the next (at most a few
+// wait), with disk space set aside ahead of the writes; a file that never
+// fills its buffer and is handed no large piece never starts the thread.
+// Sizes count every byte put in, written or not.
 class PacketFileWriter {
  public:
   // Bytes gathered before they are written.
@@ -79,9 +80,10 @@ class PacketFileWriter {
   void Appended() {
     if (used_ >= kBufferBytes) HandOver();
   }
-  // Puts in the first `length` bytes of `*bytes`, made elsewhere, without
-  // copying them: the string goes to the writing thread, and `*bytes` gets
-  // back an empty one (with the memory of a piece written before).
+  // Puts in the first `length` bytes of `*bytes`, made elsewhere: a small
+  // piece is copied into the buffer; a larger one goes to the writing
+  // thread without copying, and `*bytes` gets back an empty string (with
+  // the memory of a piece written before).
   void HandOver(std::string* bytes, size_t length);
   // Writes out everything put in, waits for it and gives back the disk
   // space set aside beyond it (DosFailure on failure).

@@ -302,8 +302,9 @@ TEST(BwPacketFilesTest, PreparedFilesAreNeverWrittenThroughWhatStandsThere) {
       ClosePacketFiles);
 }
 
-// Pieces of every size, written on the file's thread or at once: the same
-// bytes, and no space set aside is left behind the end.
+// Pieces of every size, appended, made in place or handed over (copied
+// when small), written on the file's thread or at once: the same bytes, and
+// no space set aside is left behind the end.
 TEST(BwPacketFilesTest, WrittenFileHoldsWhatWasPutInWhateverTheThreading) {
   fixture::TempDir dir;
   fixture::Random random(5);
@@ -321,8 +322,13 @@ TEST(BwPacketFilesTest, WrittenFileHoldsWhatWasPutInWhateverTheThreading) {
     fixture::Random sizes(9);
     for (size_t at = 0; at < expected.size();) {
       const size_t length = std::min<size_t>(sizes.Below(300000), expected.size() - at);
-      if (sizes.Percent(50)) {
+      if (sizes.Percent(33)) {
         file.Append(std::string_view(expected).substr(at, length));
+      } else if (sizes.Percent(50)) {
+        // Made elsewhere, with bytes after the piece that are not its.
+        std::string made = expected.substr(at, length) + "not put in";
+        file.HandOver(&made, length);
+        EXPECT_TRUE(made.empty());
       } else {
         // Made in place, with room to spare given back.
         char* to = file.Extend(length + 100);
