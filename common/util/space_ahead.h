@@ -6,9 +6,9 @@
 // costs as much as setting it aside, so a small packet should not set aside
 // megabytes it never fills: a file is written as it comes up to the first
 // step, and past it, space is set aside in steps each as large as all set
-// aside before, up to a limit. Once the file system
-// declines (it cannot, or the disk is full), nothing more is asked; the
-// writes themselves then report what is wrong.
+// aside before, up to a limit. Once the file system declines (it cannot, or
+// the disk is full), nothing more is asked; the writes themselves then
+// report what is wrong.
 #pragma once
 
 #include <cstdint>

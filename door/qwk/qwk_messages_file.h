@@ -8,11 +8,10 @@
 // HandOver. A small piece is copied into the buffer, which costs less than
 // handing it on; a larger one is written on a thread of the file's own while
 // the caller goes on with the next, a few such pieces at most waiting to be
-// written. That
-// thread writes from one megabyte boundary of the file to the next, holding
-// the end of the last piece back until more comes or everything is to be
-// written: the page cache takes whole aligned megabytes more cheaply
-// than writes that begin and end inside its pages. Block numbers count every
+// written. That thread writes from one megabyte boundary of the file to the
+// next, holding the end of the last piece back until more comes or
+// everything is to be written: the page cache takes whole aligned megabytes
+// more cheaply than writes that begin and end inside its pages. Block numbers count every
 // block put in so far, written or not yet. Every write failure is
 // unrecoverable (DosFailure): one on the writing thread is raised by the
 // next call that puts something in, by Flush, or reported by Close.
